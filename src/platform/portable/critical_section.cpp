@@ -1,0 +1,31 @@
+// Critical sections: recursive mutexes, because a Windows critical section
+// may be entered again by the thread that owns it.
+#include "critical_section.h"
+
+extern "C" {
+
+void InitializeCriticalSection(LPCRITICAL_SECTION section) {
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(&section->mutex, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION section) {
+  pthread_mutex_lock(&section->mutex);
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION section) {
+  return pthread_mutex_trylock(&section->mutex) == 0 ? TRUE : FALSE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION section) {
+  pthread_mutex_unlock(&section->mutex);
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION section) {
+  pthread_mutex_destroy(&section->mutex);
+}
+
+}  // extern "C"
