@@ -67,6 +67,12 @@ HRESULT Application::readModel(const std::filesystem::path& file, std::vector<Co
   const HRESULT read = readModelFile(file, &text, &error);
   if (FAILED(read)) return fail(read, error);
   Script script = parseScript(text, ScriptKind::model);
+  if (script.faultAtFirstStatement) {
+    // Any file can be named; one that is not a model must not have its text
+    // quoted back to the client.
+    return fail(E_INVALIDARG, displayName(file) + " is not a model file (line " +
+                                  std::to_string(script.faultLine) + " is not a statement)");
+  }
   if (!script.error.empty()) return fail(E_INVALIDARG, displayName(file) + ": " + script.error);
   *commands = std::move(script.commands);
   return S_OK;

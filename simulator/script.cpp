@@ -91,6 +91,8 @@ Script parseScript(std::string_view text, ScriptKind kind) {
     try {
       if (auto command = parseLine(line, kind)) script.commands.push_back(std::move(*command));
     } catch (const ParseError& error) {
+      script.faultAtFirstStatement = script.commands.empty();
+      script.faultLine = lineNumber;
       script.commands.clear();
       script.error = "line " + std::to_string(lineNumber) + ": " + error.what;
       break;

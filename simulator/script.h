@@ -43,6 +43,10 @@ struct Script {
   // Empty when the whole text was read; otherwise "line <n>: <what>" about
   // the first fault, and `commands` is empty.
   std::string error;
+  // Whether the fault is in the first line that is not blank or a comment:
+  // then the text is likely not in this language at all.
+  bool faultAtFirstStatement = false;
+  std::size_t faultLine = 0;
 };
 
 Script parseScript(std::string_view text, ScriptKind kind);

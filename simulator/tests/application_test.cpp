@@ -144,6 +144,9 @@ TEST_F(ApplicationModels, OpenRefusesWhenNoHigherInstanceNumberIsLeft) {
 TEST_F(ApplicationModels, FilesThatCannotBeLoadedOpenNoInstanceAndChangeNothing) {
   const std::string folder = folder_.string();
   const std::filesystem::path faulty = writeFile("faulty.model", "var a 1\nuvo Touched 1\nvar b\n");
+  const std::filesystem::path secret = writeFile("secret", "root:*:19000:0:99999:7:::\n");
+  const std::filesystem::path commented =
+      writeFile("commented.conf", "# settings\n\nPort 22 # ssh\nvar a 1\n");
   const std::filesystem::path large = writeFile("large.model", "");
   std::filesystem::resize_file(large, kLargestModelFile + 1);
   struct Case {
@@ -155,6 +158,10 @@ TEST_F(ApplicationModels, FilesThatCannotBeLoadedOpenNoInstanceAndChangeNothing)
       {__LINE__, folder_ / "missing.model", "0x80070002 cannot read " + folder + "/missing.model"},
       {__LINE__, folder_, "0x80070002 cannot read " + folder},
       {__LINE__, faulty, "0x80070057 " + folder + "/faulty.model: line 3: expected a value"},
+      {__LINE__, secret,
+       "0x80070057 " + folder + "/secret is not a model file (line 1 is not a statement)"},
+      {__LINE__, commented,
+       "0x80070057 " + folder + "/commented.conf is not a model file (line 3 is not a statement)"},
       {__LINE__, large, "0x800700df " + folder + "/large.model is larger than 16 MiB"},
   };
   for (const Case& row : cases) {

@@ -461,7 +461,7 @@ TEST_F(ServerWithFiles, FailedCommandsRaiseAnExceptionThatSaysWhy) {
   writeFile("faulty.model", "var a 1\nvar b int:[[1], [2, 3]]\n");
   writeFile("good.model", "var a 1\n");
   ASSERT_EQ(read(u"Open", {text(path("good.model"))}), "I4 2");
-  writeFile("good.model", "var a \"open\n");
+  writeFile("good.model", "var b 2\nvar a \"open\n");
   struct Case {
     int line;
     std::u16string_view member;
@@ -506,7 +506,7 @@ TEST_F(ServerWithFiles, FailedCommandsRaiseAnExceptionThatSaysWhy) {
       {__LINE__,
        u"Reload",
        {integer(2)},
-       source + folder + "/good.model: line 1: text without its closing '\"' | 0x80070057"},
+       source + folder + "/good.model: line 2: text without its closing '\"' | 0x80070057"},
   };
   for (Case& row : cases) {
     SCOPED_TRACE(::testing::Message() << "row at line " << row.line);
@@ -518,7 +518,7 @@ TEST_F(ServerWithFiles, FailedCommandsRaiseAnExceptionThatSaysWhy) {
   EXPECT_EQ(variable(9, u"a"), "failed 0x80020006") << "the faulty script changed nothing";
   EXPECT_EQ(variable(2, u"a"), "I4 1") << "the faulty reload changed nothing";
   EXPECT_EQ(engineVariable(u"LastError"),
-            "BSTR \"" + folder + "/good.model: line 1: text without its closing '\\u0022'\"");
+            "BSTR \"" + folder + "/good.model: line 2: text without its closing '\\u0022'\"");
 }
 
 TEST_F(ServerWithFiles, FailedCommandsNeedNoExceptionRecord) {

@@ -50,7 +50,7 @@ final class ValueParser {
     List<String> values = new ArrayList<String>();
     int at = 0;
     while (true) {
-      while (at < text.length() && Character.isWhitespace(text.charAt(at))) {
+      while (at < text.length() && Blanks.isBlank(text.charAt(at))) {
         at++;
       }
       if (at == text.length()) {
@@ -83,7 +83,7 @@ final class ValueParser {
         depth++;
       } else if (c == ']' && depth > 0 && --depth == 0) {
         return at + 1;
-      } else if (depth == 0 && Character.isWhitespace(c)) {
+      } else if (depth == 0 && Blanks.isBlank(c)) {
         return at;
       }
     }
@@ -108,7 +108,7 @@ final class ValueParser {
     int colon = value.indexOf(':');
     if (colon > 0 && TYPES.containsKey(value.substring(0, colon))) {
       type = TYPES.get(value.substring(0, colon));
-      value = value.substring(colon + 1).trim();
+      value = Blanks.strip(value.substring(colon + 1));
     }
     if (value.startsWith("[")) {
       return matrix(value, type == null ? double.class : type);
@@ -205,14 +205,14 @@ final class ValueParser {
     if (!text.endsWith("]")) {
       throw new IllegalArgumentException("a matrix must end with ]");
     }
-    String inner = text.substring(1, text.length() - 1).trim();
+    String inner = Blanks.strip(text.substring(1, text.length() - 1));
     if (!inner.startsWith("[")) {
       return row(inner, type);
     }
     if (!inner.endsWith("]")) {
       throw new IllegalArgumentException("each row of a matrix must be in brackets");
     }
-    String[] rowTexts = inner.substring(1, inner.length() - 1).split("\\]\\s*,\\s*\\[", -1);
+    String[] rowTexts = inner.substring(1, inner.length() - 1).split("\\]" + Blanks.PATTERN + "*," + Blanks.PATTERN + "*\\[", -1);
     Object rows = Array.newInstance(Array.newInstance(type, 0).getClass(), rowTexts.length);
     for (int i = 0; i < rowTexts.length; i++) {
       Array.set(rows, i, row(rowTexts[i], type));
@@ -222,9 +222,9 @@ final class ValueParser {
 
   private static Object row(String text, Class<?> type) {
     List<String> tokens = new ArrayList<String>();
-    if (!text.trim().isEmpty()) {
+    if (!Blanks.strip(text).isEmpty()) {
       for (String token : text.split(",", -1)) {
-        tokens.add(token.trim());
+        tokens.add(Blanks.strip(token));
       }
     }
     Object row = Array.newInstance(type, tokens.size());

@@ -1,111 +1,123 @@
 package com.mintova.vardelon.console;
 
 import com.mintova.vardelon.VardelonLink;
-import java.io.BufferedReader;
-import java.io.IOException;
-import java.io.InputStreamReader;
-import java.io.PrintStream;
-import java.nio.charset.StandardCharsets;
+import java.io.OutputStream;
+import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 
 /**
- * A command line for the Vardelon application, built on {@link VardelonLink}: one command per
- * program argument, or one per line from standard input when there is none. Type "help" for the
- * list. Results go to standard output; the library's own diagnostics appear on standard error.
+ * A command line for the Vardelon application, built on {@link VardelonLink}. {@link
+ * #main(String[])} runs one command per program argument, or one per line from standard input
+ * when there is none; {@link #execute(String)} runs one command. Results go to one stream,
+ * errors and diagnostics to another; "help" describes every command.
  *
  * <pre>
- *   java -jar vardelon-link.jar connect version "open model.txt" "get $"
- *   java -jar vardelon-link.jar --echo connect "names 1"     (prints each command before it runs)
+ *   java -jar vardelon-console.jar connect version "open model.txt" "get $"
+ *   java -jar vardelon-console.jar --echo --keep-going &lt; script.txt
  * </pre>
  *
  * <p>An instance argument may be "$": the instance that the last "open" returned.
  */
 public final class VardelonConsole {
-  /** The first program argument that makes the console print each command before it runs it. */
-  public static final String ECHO_OPTION = "--echo";
+  /** The prompt, and what precedes an echoed command. */
+  static final String PROMPT = "vardelon> ";
 
-  private static final String PROMPT = "vardelon> ";
   private static final String LAST_OPENED = "$";
   private static final int NO_INSTANCE = -1;
+  private static final String NOT_CONNECTED = "not connected; connect first";
 
-  private interface Action {
-    void run(CommandLine line);
+  /** What became of one command line, with the exit status it stands for. */
+  public enum Outcome {
+    /** The command ran and succeeded, or the line was blank or a comment. */
+    DONE(0),
+    /** The command ran, and the application refused or failed it. */
+    FAILED(1),
+    /** The console refused the line: an unknown command or wrong arguments. */
+    REFUSED(2),
+    /** The line was "exit". */
+    EXIT(0);
+
+    private final int status;
+
+    Outcome(int status) { this.status = status; }
+
+    /**
+     * The process's exit status for this outcome.
+     *
+     * @return 0, 1 or 2
+     */
+    public int status() { return status; }
   }
 
-  private static final class Command {
+  private interface Action {
+    /** Runs the command; false when the application refused or failed it. */
+    boolean run(CommandLine line);
+  }
+
+  /** One command: its usage, what it does, and the action. */
+  static final class Command {
     final String usage;
+    final String description;
     final Action action;
 
-    Command(String usage, Action action) {
+    Command(String usage, String description, Action action) {
       this.usage = usage;
+      this.description = description;
       this.action = action;
+    }
+
+    /** The kind of the argument at a word's index ("<instance>", "<name>", ...), or null. */
+    String argumentAt(int index) {
+      List<String> words = Arrays.asList(usage.replaceAll("[\\[\\].]", "").split(" "));
+      if (index < words.size()) {
+        return words.get(index);
+      }
+      String last = words.get(words.size() - 1);
+      return usage.endsWith("...") ? last : null;
     }
   }
 
   private final VardelonLink link;
-  private final PrintStream out;
+  private final Output out;
+  private final Output err;
   private final Map<String, Command> commands = new LinkedHashMap<String, Command>();
   private boolean echo;
   private Integer lastOpened;
+  /** Why the running command failed, when it says. */
+  private String failure;
 
   /**
-   * Makes a console that drives {@code link} and prints to {@code out}.
+   * Makes a console that drives {@code link}.
    *
    * @param link the peer that every command calls
-   * @param out where results, usage messages and echoed commands go
+   * @param out where results and echoed commands go
+   * @param err where errors and diagnostics go
+   * @param charset the character set both streams are written in; what it cannot show is
+   *     written as \\uXXXX
    */
-  public VardelonConsole(VardelonLink link, PrintStream out) {
+  public VardelonConsole(VardelonLink link, OutputStream out, OutputStream err, Charset charset) {
+    this(link, new Output(out, charset), new Output(err, charset));
+  }
+
+  VardelonConsole(VardelonLink link, Output out, Output err) {
     this.link = link;
     this.out = out;
+    this.err = err;
     defineCommands();
   }
 
   /**
-   * Runs the console: each argument as one command, stopping at the first refused one, or with
-   * no argument (after the {@value #ECHO_OPTION} option, if any) every line of standard input.
-   * Exits with status 2 when a command was refused, other than at an interactive prompt.
+   * Runs the console as a program; see "--help" for its arguments and exit statuses.
    *
-   * @param args the commands, optionally after {@value #ECHO_OPTION}
-   * @throws IOException when standard input cannot be read
+   * @param args options, then the commands to run
    */
-  public static void main(String[] args) throws IOException {
-    VardelonConsole console = new VardelonConsole(new VardelonLink(), System.out);
-    List<String> lines = new ArrayList<String>(Arrays.asList(args));
-    if (!lines.isEmpty() && lines.get(0).equals(ECHO_OPTION)) {
-      console.setEcho(true);
-      lines.remove(0);
-    }
-    boolean interactive = lines.isEmpty() && System.console() != null;
-    int refused = 0;
-    if (lines.isEmpty()) {
-      refused =
-          console.run(new BufferedReader(new InputStreamReader(System.in, StandardCharsets.UTF_8)),
-              interactive);
-    } else {
-      Outcome outcome = Outcome.DONE;
-      for (int i = 0; i < lines.size() && outcome == Outcome.DONE; i++) {
-        outcome = console.execute(lines.get(i));
-      }
-      refused = outcome == Outcome.REFUSED ? 1 : 0;
-    }
-    System.out.flush();
-    if (refused > 0 && !interactive) {
-      System.exit(2);
-    }
-  }
-
-  /** What became of one command line. */
-  public enum Outcome {
-    /** The command ran (or the line was blank). */
-    DONE,
-    /** The command was unknown or its arguments wrong; its usage was printed. */
-    REFUSED,
-    /** The line was "exit". */
-    EXIT
+  public static void main(String[] args) {
+    System.exit(new ConsoleProgram(System.in, System.out, System.err).run(args));
   }
 
   /**
@@ -117,143 +129,254 @@ public final class VardelonConsole {
   public void setEcho(boolean echo) { this.echo = echo; }
 
   /**
-   * Runs every line until "exit" or the end of the input.
+   * Runs one command line; a problem is reported without a location.
    *
-   * @param in the lines to run
-   * @param prompt whether to print a prompt before reading each line
-   * @return the number of refused commands
-   * @throws IOException when {@code in} cannot be read
+   * @param text the command and its arguments
+   * @return what became of it
    */
-  public int run(BufferedReader in, boolean prompt) throws IOException {
-    int refused = 0;
-    while (true) {
-      if (prompt) {
-        out.print(PROMPT);
-        out.flush();
-      }
-      String line = in.readLine();
-      if (line == null) {
-        return refused;
-      }
-      Outcome outcome = execute(line);
-      if (outcome == Outcome.EXIT) {
-        return refused;
-      }
-      refused += outcome == Outcome.REFUSED ? 1 : 0;
-    }
-  }
+  public Outcome execute(String text) { return execute(text, ""); }
 
   /**
    * Runs one command line.
    *
    * @param text the command and its arguments
-   * @return whether it ran, was refused, or was "exit"
+   * @param location what precedes a problem's report, such as "line 3: "
+   * @return what became of it
    */
-  public Outcome execute(String text) {
-    CommandLine line = new CommandLine(text);
-    if (line.isBlank()) {
+  public Outcome execute(String text, String location) {
+    CommandLine line;
+    try {
+      line = new CommandLine(text);
+    } catch (IllegalArgumentException e) {
+      err.line(location + e.getMessage());
+      return Outcome.REFUSED;
+    }
+    if (line.isBlank() || line.isComment()) {
       return Outcome.DONE;
     }
     if (echo) {
-      out.println(PROMPT + text.trim());
+      out.line(PROMPT + line.text());
     }
     if (line.name().equals("exit")) {
       return Outcome.EXIT;
     }
     Command command = commands.get(line.name());
     if (command == null) {
-      out.println("unknown command \"" + line.name() + "\"; type help for the list");
+      err.line(location + "unknown command \"" + line.name() + "\"; type help for the list");
       return Outcome.REFUSED;
     }
     try {
-      command.action.run(line);
-      return Outcome.DONE;
+      return command.action.run(line) ? Outcome.DONE : failed(location, line);
     } catch (IllegalArgumentException e) {
-      out.println(
-          (e.getMessage() == null ? "" : e.getMessage() + "; ") + "usage: " + command.usage);
+      String reason = e.getMessage() == null ? "" : e.getMessage() + "; ";
+      err.line(location + reason + "usage: " + command.usage);
       return Outcome.REFUSED;
+    } catch (RuntimeException e) {
+      err.line(location + line.name() + ": unexpected error: " + e);
+      return Outcome.REFUSED;
+    } finally {
+      out.flush();
     }
   }
 
-  private void define(String usage, Action action) {
-    commands.put(usage.split(" ", 2)[0], new Command(usage, action));
+  private Outcome failed(String location, CommandLine line) {
+    err.line(location + line.name() + ": " + (failure == null ? "failed" : failure));
+    failure = null;
+    return Outcome.FAILED;
+  }
+
+  /** Makes the running command fail with this reason. */
+  private boolean fail(String reason) {
+    failure = reason;
+    return false;
+  }
+
+  /** The names of the commands, in the order help lists them. */
+  List<String> commandNames() {
+    List<String> names = new ArrayList<String>(commands.keySet());
+    names.add("exit");
+    return names;
+  }
+
+  Map<String, Command> commands() { return Collections.unmodifiableMap(commands); }
+
+  /**
+   * What may stand at word {@code index} of a line whose words so far are {@code words}: the
+   * command names first, and, when connected, the names of the variables a command reads or
+   * writes: an instance's after its instance, the engine's for the uvo commands.
+   */
+  List<String> completions(List<String> words, int index) {
+    if (index == 0) {
+      return commandNames();
+    }
+    Command command = commands.get(words.get(0));
+    String argument = command == null ? null : command.argumentAt(index);
+    if ("<command>".equals(argument)) {
+      return commandNames();
+    }
+    if (!"<name>".equals(argument) || !link.isConnected()) {
+      return Collections.emptyList();
+    }
+    String[] names;
+    if ("<instance>".equals(command.argumentAt(1))) {
+      Integer instance = words.size() > 1 ? instanceNamed(words.get(1)) : null;
+      names = instance == null ? null : link.variableNames(instance);
+    } else {
+      names = link.uvoVariableNames();
+    }
+    return names == null ? Collections.<String>emptyList() : Arrays.asList(names);
+  }
+
+  private void define(String usage, String description, Action action) {
+    commands.put(usage.split(" ", 2)[0], new Command(usage, description, action));
+  }
+
+  /** Defines a command that needs a connection and always succeeds once it has one. */
+  private void defineCall(String usage, String description, Action call) {
+    define(usage, description, line -> connected() && call.run(line));
   }
 
   private void defineCommands() {
-    define("help", line -> printHelp());
-    define("connect", line -> connect());
-    define("disconnect", line -> {
+    define("help [<command>]", "this help, or one command's", this::help);
+    define("connect", "attaches to the application, starting it if needed", line -> connect());
+    define("disconnect", "lets go of the application, which keeps running", line -> {
       link.disconnect();
-      out.println("disconnected");
+      out.line("disconnected");
+      return true;
     });
-    define("status", line -> out.println(link.isConnected() ? "connected" : "not connected"));
-    define("version", line -> out.println(link.version()));
-    define("open <text>", line -> open(line.rest(1)));
-    define("reload <instance>", line -> link.reload(instance(line, 1)));
-    define("execute <text>", line -> link.execute(statements(line.rest(1))));
-    define("names <instance>", line -> printNames(link.variableNames(instance(line, 1))));
-    define("get <instance> [<name>]", line -> get(instance(line, 1), line));
-    define("values <instance> <number>...",
+    define("status", "the library's version, and the application's when connected",
+        line -> status());
+    defineCall("version", "the application's version", line -> print(link.version(), "?"));
+    defineCall("open <text>",
+        "opens a model file; prints the new instance's number, which $ then stands for",
+        line -> open(line.rest(1)));
+    defineCall("reload <instance>", "reads the instance's model file again",
+        line -> run(() -> link.reload(instance(line, 1))));
+    defineCall("execute <text>",
+        "runs statements in the application's language; \\n outside double quotes separates them",
+        line -> run(() -> link.execute(statements(line.rest(1)))));
+    defineCall("names <instance>", "the names of the instance's variables, by number from 0",
+        line -> printNames(link.variableNames(instance(line, 1))));
+    defineCall("get <instance> [<name>]",
+        "one variable's value, or every variable of the instance as name = value",
+        line -> get(instance(line, 1), line));
+    defineCall("values <instance> <number>...", "values by number, in one call",
         line -> printValues(link.variableValues(instance(line, 1), line.integers(2))));
-    define("set <instance> <name> <value>", line -> set(line));
-    define("setvalues <instance> <number> <value> [<number> <value>]...",
-        line -> setValues(instance(line, 1), line.rest(2)));
-    define("notify <instance> <name>",
-        line -> link.setVariableChangeNotification(instance(line, 1), line.word(2)));
-    define("uvonames", line -> printNames(link.uvoVariableNames()));
-    define("uvoget [<name>]", line -> uvoGet(line));
-    define("uvovalues <number>...", line -> printValues(link.uvoVariableValues(line.integers(1))));
-    define("show", line -> link.show());
-    define("maximize", line -> link.maximize());
-    define("minimize", line -> link.minimize());
-    define("restore", line -> link.restoreSize());
-    define("quit", line -> {
+    defineCall("set <instance> <name> <value>", "writes one variable",
+        line -> run(() -> set(line)));
+    defineCall("setvalues <instance> <number> <value> [<number> <value>]...",
+        "writes several variables by number, in one call",
+        line -> run(() -> setValues(instance(line, 1), line.rest(2))));
+    defineCall("notify <instance> <name>", "asks to be told when the variable changes",
+        line -> run(() -> link.setVariableChangeNotification(instance(line, 1), line.word(2))));
+    defineCall("uvonames", "the names of the engine-level variables",
+        line -> printNames(link.uvoVariableNames()));
+    defineCall("uvoget [<name>]", "one engine-level variable's value, or every one",
+        this::uvoGet);
+    defineCall("uvovalues <number>...", "engine-level values by number",
+        line -> printValues(link.uvoVariableValues(line.integers(1))));
+    defineCall("show", "shows the main window", line -> run(() -> link.show()));
+    defineCall("maximize", "maximizes the main window", line -> run(() -> link.maximize()));
+    defineCall("minimize", "minimizes the main window", line -> run(() -> link.minimize()));
+    defineCall("restore", "gives the main window its normal size", line -> run(() -> link.restoreSize()));
+    defineCall("quit", "quits the application and ends the connection", line -> {
       link.quit();
-      out.println("disconnected");
+      out.line("disconnected");
+      return true;
     });
   }
 
-  private void printHelp() {
-    for (Command command : commands.values()) {
-      out.println("  " + command.usage);
+  private boolean help(CommandLine line) {
+    if (line.size() == 1) {
+      out.line(HelpText.full(commands.values()));
+      return true;
     }
-    out.println("  exit");
-    out.println("An <instance> may be $: the instance the last open returned.");
-    out.println("Values: 42, 2.5, true, \"text\" (escapes \\\" \\\\ \\n \\t \\0 \\uXXXX), null,"
-        + " [1, 2], [[1, 2], [3, 4]];");
-    out.println("  with a type: byte:-7, short:7, int:7, float:0.5, double:7, boolean:true,"
-        + " int:[[1, 2], [3, 4]].");
-    out.println("In execute, \\n outside double quotes separates statements.");
+    Command command = commands.get(line.word(1));
+    if (command == null) {
+      throw new IllegalArgumentException("no command \"" + line.word(1) + "\"");
+    }
+    out.line(HelpText.command(command));
+    return true;
   }
 
-  private void connect() {
-    out.println(link.connect()
-            ? "connected"
-            : "not connected: no server registered as Vardelon.Application could be started");
+  private boolean connected() { return link.isConnected() || fail(NOT_CONNECTED); }
+
+  /**
+   * A call whose failure the library reports on standard error only: it failed here when it
+   * ended the connection.
+   */
+  private boolean run(Runnable call) {
+    call.run();
+    return link.isConnected() || fail("the connection was lost");
+  }
+
+  private boolean connect() {
+    if (!link.connect()) {
+      return fail("no application registered as Vardelon.Application could be started");
+    }
+    out.line("connected");
+    return true;
+  }
+
+  private boolean status() {
+    String library = "VardelonLink " + ConsoleProgram.libraryVersion();
+    if (!link.isConnected()) {
+      out.line(library + ", not connected");
+      return true;
+    }
+    out.line(library + ", connected to " + link.version());
+    return true;
+  }
+
+  /** Prints an answer unless it is the library's neutral one. */
+  private boolean print(String answer, String neutral) {
+    if (answer == null || answer.equals(neutral)) {
+      return fail("no answer");
+    }
+    out.line(answer);
+    return true;
   }
 
   private void set(CommandLine line) {
-    link.setVariableValue(instance(line, 1), line.word(2), ValueParser.parse(line.rest(3)));
+    int instance = instance(line, 1);
+    String name = line.word(2);
+    Object value = ValueParser.parse(line.rest(3));
+    link.setVariableValue(instance, name, value);
   }
 
   /** Opens the text and prints the instance number the application answered; $ now means it. */
-  private void open(String text) {
+  private boolean open(String text) {
     int opened = link.open(text);
-    if (opened != NO_INSTANCE) {
-      lastOpened = opened;
+    if (opened == NO_INSTANCE) {
+      return fail("nothing was opened");
     }
-    out.println(opened);
+    lastOpened = opened;
+    out.line(String.valueOf(opened));
+    return true;
   }
 
   /** An instance argument: a number, or $ for the last opened instance. */
   private int instance(CommandLine line, int index) {
-    if (!line.word(index).equals(LAST_OPENED)) {
-      return line.integer(index);
+    Integer instance = instanceNamed(line.word(index));
+    if (instance != null) {
+      return instance;
     }
-    if (lastOpened == null) {
+    if (line.word(index).equals(LAST_OPENED)) {
       throw new IllegalArgumentException("no instance opened yet for $");
     }
-    return lastOpened;
+    return line.integer(index);
+  }
+
+  /** The instance a word names, or null when it names none. */
+  private Integer instanceNamed(String word) {
+    if (word.equals(LAST_OPENED)) {
+      return lastOpened;
+    }
+    try {
+      return Integer.valueOf(word);
+    } catch (NumberFormatException e) {
+      return null;
+    }
   }
 
   /** The text with each \n outside double quotes made a line break. */
@@ -278,34 +401,42 @@ public final class VardelonConsole {
     return result.toString();
   }
 
-  private void get(int instance, CommandLine line) {
+  private boolean get(int instance, CommandLine line) {
     if (line.size() > 2) {
-      out.println(ValueFormatter.format(link.variableValue(instance, line.word(2))));
-      return;
+      Object value = link.variableValue(instance, line.word(2));
+      if (value == null) {
+        return fail("no value for " + line.word(2) + " in instance " + instance);
+      }
+      out.line(ValueFormatter.format(value));
+      return true;
     }
     String[] names = link.variableNames(instance);
     if (names == null) {
-      out.println("(no variables)");
-      return;
+      return fail("no variables in instance " + instance);
     }
     for (String name : names) {
-      out.println(name + " = " + ValueFormatter.format(link.variableValue(instance, name)));
+      out.line(name + " = " + ValueFormatter.format(link.variableValue(instance, name)));
     }
+    return true;
   }
 
-  private void uvoGet(CommandLine line) {
+  private boolean uvoGet(CommandLine line) {
     if (line.size() > 1) {
-      out.println(ValueFormatter.format(link.uvoVariableValue(line.word(1))));
-      return;
+      Object value = link.uvoVariableValue(line.word(1));
+      if (value == null) {
+        return fail("no value for " + line.word(1));
+      }
+      out.line(ValueFormatter.format(value));
+      return true;
     }
     String[] names = link.uvoVariableNames();
     if (names == null) {
-      out.println("(no variables)");
-      return;
+      return fail("no engine-level variables");
     }
     for (String name : names) {
-      out.println(name + " = " + ValueFormatter.format(link.uvoVariableValue(name)));
+      out.line(name + " = " + ValueFormatter.format(link.uvoVariableValue(name)));
     }
+    return true;
   }
 
   /** Pairs of a number and a value, sent in one call. */
@@ -331,23 +462,23 @@ public final class VardelonConsole {
     }
   }
 
-  private void printNames(String[] names) {
+  private boolean printNames(String[] names) {
     if (names == null) {
-      out.println("(no variables)");
-      return;
+      return fail("no variables");
     }
     for (String name : names) {
-      out.println(name);
+      out.line(name);
     }
+    return true;
   }
 
-  private void printValues(Object[] values) {
+  private boolean printValues(Object[] values) {
     if (values == null) {
-      out.println("null");
-      return;
+      return fail("no values");
     }
     for (int i = 0; i < values.length; i++) {
-      out.println("[" + i + "] " + ValueFormatter.format(values[i]));
+      out.line("[" + i + "] " + ValueFormatter.format(values[i]));
     }
+    return true;
   }
 }

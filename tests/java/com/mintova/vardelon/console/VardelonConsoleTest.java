@@ -5,11 +5,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import static org.junit.jupiter.params.provider.Arguments.arguments;
 
 import com.mintova.vardelon.VardelonLink;
-import java.io.BufferedReader;
+import com.mintova.vardelon.console.VardelonConsole.Outcome;
 import java.io.ByteArrayOutputStream;
-import java.io.IOException;
-import java.io.PrintStream;
-import java.io.StringReader;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
@@ -24,8 +21,12 @@ import org.junit.jupiter.params.provider.MethodSource;
 /** The console against the simulator: what each command prints. */
 class VardelonConsoleTest {
   private final ByteArrayOutputStream output = new ByteArrayOutputStream();
-  private final PrintStream out = new PrintStream(output, true, StandardCharsets.UTF_8);
-  private final VardelonConsole console = new VardelonConsole(new VardelonLink(), out);
+  private final ByteArrayOutputStream errors = new ByteArrayOutputStream();
+  private final VardelonConsole console = consoleOf(new VardelonLink());
+
+  private VardelonConsole consoleOf(VardelonLink link) {
+    return new VardelonConsole(link, output, errors, StandardCharsets.UTF_8);
+  }
 
   /** A new application, whatever the suites before this one left in theirs. */
   @BeforeAll
@@ -45,9 +46,13 @@ class VardelonConsoleTest {
     return printed();
   }
 
-  private String printed() {
-    String text = new String(output.toByteArray(), StandardCharsets.UTF_8);
-    output.reset();
+  private String printed() { return taken(output); }
+
+  private String reported() { return taken(errors); }
+
+  private static String taken(ByteArrayOutputStream stream) {
+    String text = new String(stream.toByteArray(), StandardCharsets.UTF_8);
+    stream.reset();
     return text;
   }
 
@@ -62,9 +67,8 @@ class VardelonConsoleTest {
   @Test
   void getWithoutNameReadsEveryVariable() {
     assertEquals("Speed = Double 12.5\nCount = Integer 42\nLabel = String \"Vardelon demo\"\n"
-            + "Grid = double[2][3]\n  1.0  2.0  3.0\n  4.0  5.0  6.0\nEnabled = Boolean true\n"
-            + "(no variables)\n",
-        connectedRun("get 1", "get 4711"));
+            + "Grid = double[2][3]\n  1.0  2.0  3.0\n  4.0  5.0  6.0\nEnabled = Boolean true\n",
+        connectedRun("get 1"));
   }
 
   @Test
@@ -143,9 +147,25 @@ class VardelonConsoleTest {
         VardelonConsole.statements("set 1 a 1\\nuvo b \"x\\ny \\\" z\""));
   }
 
-  /** A peer that answers open with 17 and records the instances that other commands use. */
+  /**
+   * A peer without an application behind it: open answers 17 (-1 for "fails"), connect what
+   * {@code connects} says, and the instances that other commands use are recorded.
+   */
   private static final class RecordingLink extends VardelonLink {
     final List<Integer> instances = new ArrayList<>();
+    boolean connects = true;
+    boolean connected;
+
+    @Override
+    public boolean connect() {
+      connected = connects;
+      return connected;
+    }
+
+    @Override
+    public boolean isConnected() {
+      return connected;
+    }
 
     @Override
     public int open(String text) {
@@ -155,67 +175,174 @@ class VardelonConsoleTest {
     @Override
     public String[] variableNames(int instance) {
       instances.add(instance);
-      return null;
+      return instance == 17 ? new String[] {"Speed", "Spin", "Count"} : null;
     }
 
     @Override
     public void reload(int instance) {
       instances.add(instance);
     }
+
+    @Override
+    public String[] uvoVariableNames() {
+      return new String[] {"Solver", "StepSize"};
+    }
+
+    @Override
+    public Object variableValue(int instance, String name) {
+      throw new IllegalStateException("a fault inside " + name);
+    }
   }
 
   @Test
   void dollarStandsForTheLastOpenedInstance() {
     RecordingLink link = new RecordingLink();
-    VardelonConsole recorded = new VardelonConsole(link, out);
-    recorded.execute("names $");
-    recorded.execute("open model");
-    recorded.execute("open fails");
-    recorded.execute("names $");
-    recorded.execute("reload $");
-    assertEquals("no instance opened yet for $; usage: names <instance>\n17\n-1\n(no variables)\n",
-        printed());
+    VardelonConsole recorded = consoleOf(link);
+    recorded.execute("connect");
+    assertEquals(Outcome.REFUSED, recorded.execute("names $"));
+    assertEquals(Outcome.DONE, recorded.execute("open model"));
+    assertEquals(Outcome.FAILED, recorded.execute("open fails"));
+    assertEquals(Outcome.DONE, recorded.execute("names $"));
+    assertEquals(Outcome.DONE, recorded.execute("reload $"));
+    assertEquals("connected\n17\nSpeed\nSpin\nCount\n", printed());
+    assertEquals("no instance opened yet for $; usage: names <instance>\n"
+            + "open: nothing was opened\n",
+        reported());
     assertEquals(List.of(17, 17), link.instances);
   }
 
-  @Test
-  void reportsMistakesWithTheUsage() {
-    assertEquals("unknown command \"fetch\"; type help for the list\n"
-            + "usage: set <instance> <name> <value>\n"
-            + "not a number: \"one\"; usage: names <instance>\n"
-            + "not a valid int: \"x\"; usage: set <instance> <name> <value>\n"
-            + "text must end with a double quote; usage: set <instance> <name> <value>\n"
-            + "a number without its value; usage: setvalues <instance> <number> <value>"
-            + " [<number> <value>]...\n",
-        connectedRun("fetch 1", "set 1 v", "names one", "set 1 v int:x", "set 1 v \"open",
-            "setvalues 1 0 1 2"));
+  // clang-format off
+  static Stream<Arguments> mistakes() {
+    return Stream.of(
+        arguments("fetch 1", "unknown command \"fetch\"; type help for the list"),
+        arguments("set 1 v", "usage: set <instance> <name> <value>"),
+        arguments("names one", "not a number: \"one\"; usage: names <instance>"),
+        arguments("set 1 v int:x", "not a valid int: \"x\"; usage: set <instance> <name> <value>"),
+        arguments("set 1 v \"open",
+            "text must end with a double quote; usage: set <instance> <name> <value>"),
+        arguments("setvalues 1 0 1 2", "a number without its value; usage: setvalues <instance>"
+            + " <number> <value> [<number> <value>]..."),
+        arguments("help fetch", "no command \"fetch\"; usage: help [<command>]"),
+        // Control characters never reach the application, nor shift the words around them.
+        arguments("set 1 \u0001\u0001\u0001\u0001\u0001\u0001\u0001\u0001N 5",
+            "control character U+0001 at column 7; in text, write it as \\u0001"),
+        arguments("set 1 \u0001\u0001N 5 6",
+            "control character U+0001 at column 7; in text, write it as \\u0001"),
+        arguments("set 1 N \"a\u001bb\"",
+            "control character U+001B at column 11; in text, write it as \\u001b"),
+        arguments("set 1 N\u3000 5 6", "one value expected, not 2; usage: set <instance> <name> <value>"),
+        arguments("get 1 Speed", "get: unexpected error: java.lang.IllegalStateException:"
+            + " a fault inside Speed"));
   }
+  // clang-format on
 
-  @Test
-  void withoutConnectionPrintsNeutralValues() {
-    console.execute("disconnect");
-    console.execute("status");
-    console.execute("version");
-    console.execute("open model");
-    console.execute("names 1");
-    console.execute("get 1 Speed");
-    console.execute("uvovalues 0");
-    assertEquals("disconnected\nnot connected\n?\n-1\n(no variables)\nnull\nnull\n", printed());
-  }
-
-  @Test
-  void runsLinesUntilExitAndCountsRefusals() throws IOException {
-    console.execute("disconnect");
-    assertEquals(VardelonConsole.Outcome.EXIT, console.execute("exit"));
-    assertEquals(VardelonConsole.Outcome.DONE, console.execute("  "));
-    assertEquals(VardelonConsole.Outcome.REFUSED, console.execute("bogus"));
+  @ParameterizedTest
+  @MethodSource("mistakes")
+  void refusesMistakesOnTheErrorStreamWithTheUsage(String line, String reported) {
+    VardelonConsole recorded = consoleOf(new RecordingLink());
+    recorded.execute("connect");
     printed();
+    assertEquals(Outcome.REFUSED, recorded.execute(line, "line 7: "));
+    assertEquals("", printed());
+    assertEquals("line 7: " + reported + "\n", reported());
+  }
+
+  @Test
+  void failsWhatTheApplicationRefusesOrCannotAnswer() {
+    console.execute("connect");
+    printed();
+    String[] failing = {"get 1 Nope", "uvoget Nope", "names 4711", "get 4711",
+        "open /no/such.model", "values 4711 0"};
+    for (String line : failing) {
+      assertEquals(Outcome.FAILED, console.execute(line), line);
+    }
+    assertEquals("", printed());
+    assertEquals("get: no value for Nope in instance 1\nuvoget: no value for Nope\n"
+            + "names: no variables\nget: no variables in instance 4711\n"
+            + "open: nothing was opened\nvalues: no values\n",
+        reported());
+  }
+
+  @Test
+  void withoutConnectionCommandsFail() {
+    console.execute("disconnect");
+    assertEquals("disconnected\n", printed());
+    for (String line : new String[] {"version", "open model", "names 1", "get 1 Speed",
+             "set 1 Speed 2", "uvovalues 0", "show", "quit"}) {
+      assertEquals(Outcome.FAILED, console.execute(line), line);
+      assertEquals(line.split(" ")[0] + ": not connected; connect first\n", reported());
+    }
+    assertEquals("", printed());
+    RecordingLink absent = new RecordingLink();
+    absent.connects = false;
+    assertEquals(Outcome.FAILED, consoleOf(absent).execute("connect", "argument 1: "));
+    assertEquals("argument 1: connect: no application registered as Vardelon.Application could"
+            + " be started\n",
+        reported());
+  }
+
+  @Test
+  void statusGivesTheLibraryAndTheApplication() {
+    console.execute("disconnect");
+    printed();
+    console.execute("status");
+    assertTrue(printed().matches("VardelonLink \\S+, not connected\n"));
+    assertEquals("connected\n", connectedRun());
+    console.execute("status");
+    assertTrue(printed().matches("VardelonLink \\S+, connected to Vardelon Simulator 1.0\n"));
+  }
+
+  @Test
+  void skipsBlankLinesAndCommentsAndEndsAtExit() {
     console.setEcho(true);
-    int refused =
-        console.run(new BufferedReader(new StringReader("status\nbogus\nexit\nstatus\n")), false);
-    assertEquals(1, refused);
-    assertEquals("vardelon> status\nnot connected\nvardelon> bogus\n"
-            + "unknown command \"bogus\"; type help for the list\nvardelon> exit\n",
-        printed());
+    assertEquals(Outcome.DONE, console.execute("  "));
+    assertEquals(Outcome.DONE, console.execute("# set 1 Speed 3"));
+    assertEquals(Outcome.DONE, console.execute("\t#comment"));
+    assertEquals(Outcome.EXIT, console.execute("exit"));
+    assertEquals("vardelon> exit\n", printed());
+  }
+
+  @Test
+  void completesCommandsAndTheNamesACommandTakes() {
+    RecordingLink link = new RecordingLink();
+    VardelonConsole completing = consoleOf(link);
+    assertTrue(completing.completions(List.of(""), 0).containsAll(List.of("get", "uvoget", "exit")));
+    assertEquals(List.of(), completing.completions(List.of("get", "17", "S"), 2), "not connected");
+    completing.execute("connect");
+    completing.execute("open model");
+    // clang-format off
+    Object[][] cases = {
+        {List.of("get", "17", "S"), 2, List.of("Speed", "Spin", "Count")},
+        {List.of("set", "$", ""), 2, List.of("Speed", "Spin", "Count")},
+        {List.of("notify", "17", ""), 2, List.of("Speed", "Spin", "Count")},
+        {List.of("get", "4711", ""), 2, List.of()},
+        {List.of("get", "x", ""), 2, List.of()},
+        {List.of("get", "17", "Speed", ""), 3, List.of()},
+        {List.of("set", "17", "Speed", ""), 3, List.of()},
+        {List.of("uvoget", ""), 1, List.of("Solver", "StepSize")},
+        {List.of("names", ""), 1, List.of()},
+        {List.of("help", "g"), 1, completing.commandNames()},
+        {List.of("fetch", ""), 1, List.of()}};
+    // clang-format on
+    for (Object[] row : cases) {
+      @SuppressWarnings("unchecked")
+      List<String> words = (List<String>) row[0];
+      assertEquals(row[2], completing.completions(words, (Integer) row[1]), words.toString());
+    }
+  }
+
+  @Test
+  void escapesWhatTheCharacterSetCannotShow() {
+    ByteArrayOutputStream ascii = new ByteArrayOutputStream();
+    VardelonConsole console =
+        new VardelonConsole(new VardelonLink(), ascii, errors, StandardCharsets.US_ASCII);
+    console.execute("connect");
+    console.execute("set 63 T\u00fc \"Pr\u00fcfstand \u2013 20 \u00b0C \ud83d\ude00\"");
+    console.execute("get 63");
+    assertEquals("connected\nT\\u00fc = String \"Pr\\u00fcfstand \\u2013 20 \\u00b0C"
+            + " \\ud83d\\ude00\"\n",
+        new String(ascii.toByteArray(), StandardCharsets.US_ASCII));
+    console.execute("get 63 \u00e4");
+    assertEquals("get: no value for \\u00e4 in instance 63\n", reported());
   }
 }
