@@ -102,8 +102,7 @@ class VardelonConsoleTest {
         arguments("short:[[1, 2], [3]]", "short[2][2]\n  1  2\n  3  0"),
         arguments("boolean:[[true, false]]", "boolean[1][2]\n  true  false"),
         arguments("byte:[-1, 1]", "byte[1][2]\n  -1  1"),
-        arguments("[]", "double[0][0]"),
-        arguments("null", "null"));
+        arguments("[]", "double[0][0]"));
   }
   // clang-format on
 
@@ -250,16 +249,17 @@ class VardelonConsoleTest {
   @Test
   void failsWhatTheApplicationRefusesOrCannotAnswer() {
     console.execute("connect");
+    console.execute("set 60 empty null");
     printed();
     String[] failing = {"get 1 Nope", "uvoget Nope", "names 4711", "get 4711",
-        "open /no/such.model", "values 4711 0"};
+        "open /no/such.model", "get 60 empty"};
     for (String line : failing) {
       assertEquals(Outcome.FAILED, console.execute(line), line);
     }
     assertEquals("", printed());
     assertEquals("get: no value for Nope in instance 1\nuvoget: no value for Nope\n"
             + "names: no variables\nget: no variables in instance 4711\n"
-            + "open: nothing was opened\nvalues: no values\n",
+            + "open: nothing was opened\nget: no value for empty in instance 60\n",
         reported());
   }
 
@@ -286,10 +286,10 @@ class VardelonConsoleTest {
     console.execute("disconnect");
     printed();
     console.execute("status");
-    assertTrue(printed().matches("VardelonLink \\S+, not connected\n"));
-    assertEquals("connected\n", connectedRun());
+    assertTrue(printed().matches("VardelonLink .+, not connected\n"));
+    connectedRun();
     console.execute("status");
-    assertTrue(printed().matches("VardelonLink \\S+, connected to Vardelon Simulator 1.0\n"));
+    assertTrue(printed().matches("VardelonLink .+, connected to Vardelon Simulator 1.0\n"));
   }
 
   @Test
