@@ -38,9 +38,9 @@ final class CommandLine {
   /** Tabs and line breaks are blanks; any other control character refuses the line. */
   private static void refuseControl(char c, int at) {
     if (Character.isISOControl(c) && c != '\t' && c != '\n' && c != '\r') {
-      throw new IllegalArgumentException(String.format(
-          "control character U+%04X at column %d; in text, write it as \\u%04x", (int) c, at + 1,
-          (int) c));
+      throw new IllegalArgumentException(
+          String.format("control character U+%04X at column %d; in text, write it as \\u%04x",
+              (int) c, at + 1, (int) c));
     }
   }
 

@@ -41,8 +41,7 @@ final class HelpText {
       + "prints as \\uXXXX, as text is written.\n"
       + "\n";
 
-  private static final String ENVIRONMENT_AND_STATUS =
-      "Environment:\n"
+  private static final String ENVIRONMENT_AND_STATUS = "Environment:\n"
       + "  AUTOMATION_REGISTRY   where the application is registered, on systems other\n"
       + "                        than Windows: .reg files and folders, separated by :\n"
       + "                        (default /etc/automation/registry.d)\n"

@@ -32,7 +32,9 @@ final class PlainLines implements LineSource {
   }
 
   @Override
-  public boolean isInteractive() { return prompt != null; }
+  public boolean isInteractive() {
+    return prompt != null;
+  }
 
   @Override
   public void close() {

@@ -76,7 +76,9 @@ final class TerminalLines implements LineSource {
   }
 
   @Override
-  public boolean isInteractive() { return true; }
+  public boolean isInteractive() {
+    return true;
+  }
 
   @Override
   public void close() throws IOException {

@@ -212,7 +212,8 @@ final class ValueParser {
     if (!inner.endsWith("]")) {
       throw new IllegalArgumentException("each row of a matrix must be in brackets");
     }
-    String[] rowTexts = inner.substring(1, inner.length() - 1).split("\\]" + Blanks.PATTERN + "*," + Blanks.PATTERN + "*\\[", -1);
+    String[] rowTexts = inner.substring(1, inner.length() - 1)
+                            .split("\\]" + Blanks.PATTERN + "*," + Blanks.PATTERN + "*\\[", -1);
     Object rows = Array.newInstance(Array.newInstance(type, 0).getClass(), rowTexts.length);
     for (int i = 0; i < rowTexts.length; i++) {
       Array.set(rows, i, row(rowTexts[i], type));

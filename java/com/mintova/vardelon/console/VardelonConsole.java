@@ -244,8 +244,8 @@ public final class VardelonConsole {
       out.line("disconnected");
       return true;
     });
-    define("status", "the library's version, and the application's when connected",
-        line -> status());
+    define(
+        "status", "the library's version, and the application's when connected", line -> status());
     defineCall("version", "the application's version", line -> print(link.version(), "?"));
     defineCall("open <text>",
         "opens a model file; prints the new instance's number, which $ then stands for",
@@ -262,8 +262,8 @@ public final class VardelonConsole {
         line -> get(instance(line, 1), line));
     defineCall("values <instance> <number>...", "values by number, in one call",
         line -> printValues(link.variableValues(instance(line, 1), line.integers(2))));
-    defineCall("set <instance> <name> <value>", "writes one variable",
-        line -> run(() -> set(line)));
+    defineCall(
+        "set <instance> <name> <value>", "writes one variable", line -> run(() -> set(line)));
     defineCall("setvalues <instance> <number> <value> [<number> <value>]...",
         "writes several variables by number, in one call",
         line -> run(() -> setValues(instance(line, 1), line.rest(2))));
@@ -271,14 +271,14 @@ public final class VardelonConsole {
         line -> run(() -> link.setVariableChangeNotification(instance(line, 1), line.word(2))));
     defineCall("uvonames", "the names of the engine-level variables",
         line -> printNames(link.uvoVariableNames()));
-    defineCall("uvoget [<name>]", "one engine-level variable's value, or every one",
-        this::uvoGet);
+    defineCall("uvoget [<name>]", "one engine-level variable's value, or every one", this::uvoGet);
     defineCall("uvovalues <number>...", "engine-level values by number",
         line -> printValues(link.uvoVariableValues(line.integers(1))));
     defineCall("show", "shows the main window", line -> run(() -> link.show()));
     defineCall("maximize", "maximizes the main window", line -> run(() -> link.maximize()));
     defineCall("minimize", "minimizes the main window", line -> run(() -> link.minimize()));
-    defineCall("restore", "gives the main window its normal size", line -> run(() -> link.restoreSize()));
+    defineCall(
+        "restore", "gives the main window its normal size", line -> run(() -> link.restoreSize()));
     defineCall("quit", "quits the application and ends the connection", line -> {
       link.quit();
       out.line("disconnected");

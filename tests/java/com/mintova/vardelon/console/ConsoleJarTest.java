@@ -36,8 +36,7 @@ class ConsoleJarTest {
 
   private static Run console(String input, String... args) throws Exception {
     List<String> command = new ArrayList<>(Arrays.asList(
-        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-jar",
-        CONSOLE_JAR));
+        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-jar", CONSOLE_JAR));
     command.addAll(Arrays.asList(args));
     ProcessBuilder builder = new ProcessBuilder(command).directory(SOURCES.toFile());
     // A minimal system: no locale, so the standard streams are ASCII.
@@ -68,7 +67,8 @@ class ConsoleJarTest {
   @Test
   void printsWhatAnAsciiTerminalCannotShowAsEscapes() throws Exception {
     Run run = console("", "connect", "open examples/demo.model", "get $ Title", "names 7");
-    assertEquals("connected\n2\nString \"Pr\\u00fcfstand S\\u00fcd \\u2013 Motor 2, 20 \\u00b0C\"\n",
+    assertEquals(
+        "connected\n2\nString \"Pr\\u00fcfstand S\\u00fcd \\u2013 Motor 2, 20 \\u00b0C\"\n",
         run.out);
     assertEquals(1, run.status);
     assertEquals("argument 4: names: no variables\n", run.err);
@@ -106,8 +106,8 @@ class ConsoleJarTest {
   @Test
   void theLibrarysJarHoldsNoConsole() throws Exception {
     try (JarFile jar = new JarFile(System.getProperty("vardelon.test.linkJar"))) {
-      assertFalse(jar.stream().anyMatch(entry -> entry.getName().contains("/console/")
-                      || entry.getName().startsWith("org/jline/")));
+      assertFalse(jar.stream().anyMatch(entry
+          -> entry.getName().contains("/console/") || entry.getName().startsWith("org/jline/")));
     }
   }
 }

@@ -102,7 +102,8 @@ class ConsoleProgramTest {
   @Test
   void aModelFileThatIsNotOneIsNotQuoted() {
     assertEquals(1, run("", "--keep-going", "connect", "open /etc/passwd", "uvoget LastError"));
-    assertEquals("connected\nString \"/etc/passwd is not a model file (line 1 is not a statement)\"\n",
+    assertEquals(
+        "connected\nString \"/etc/passwd is not a model file (line 1 is not a statement)\"\n",
         printed());
     assertFalse(reported().contains("root"), reported());
   }

@@ -21,10 +21,12 @@ class OutputTest {
       "UTF-8      | bell \u0007 escape \u001b[2J | bell \\u0007 escape \\u001b[2J",
       "UTF-8      | next \u0085 line      | next \\u0085 line"})
   // clang-format on
-  void escapesWhatTheCharacterSetCannotShow(String charset, String text, String written) {
+  void
+  escapesWhatTheCharacterSetCannotShow(String charset, String text, String written) {
     ByteArrayOutputStream bytes = new ByteArrayOutputStream();
     Output output = new Output(bytes, Charset.forName(charset));
     output.line(text + "\n" + text);
-    assertEquals(written + "\n" + written + "\n", new String(bytes.toByteArray(), Charset.forName(charset)));
+    assertEquals(
+        written + "\n" + written + "\n", new String(bytes.toByteArray(), Charset.forName(charset)));
   }
 }

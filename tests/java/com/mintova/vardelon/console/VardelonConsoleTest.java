@@ -306,7 +306,8 @@ class VardelonConsoleTest {
   void completesCommandsAndTheNamesACommandTakes() {
     RecordingLink link = new RecordingLink();
     VardelonConsole completing = consoleOf(link);
-    assertTrue(completing.completions(List.of(""), 0).containsAll(List.of("get", "uvoget", "exit")));
+    assertTrue(
+        completing.completions(List.of(""), 0).containsAll(List.of("get", "uvoget", "exit")));
     assertEquals(List.of(), completing.completions(List.of("get", "17", "S"), 2), "not connected");
     completing.execute("connect");
     completing.execute("open model");
@@ -325,8 +326,7 @@ class VardelonConsoleTest {
         {List.of("fetch", ""), 1, List.of()}};
     // clang-format on
     for (Object[] row : cases) {
-      @SuppressWarnings("unchecked")
-      List<String> words = (List<String>) row[0];
+      @SuppressWarnings("unchecked") List<String> words = (List<String>) row[0];
       assertEquals(row[2], completing.completions(words, (Integer) row[1]), words.toString());
     }
   }
