@@ -21,7 +21,7 @@ else
   cmake --build --preset default
 fi
 
-jar="$build/lib/vardelon-link.jar"
+jar="$build/lib/vardelon-console.jar"
 export AUTOMATION_REGISTRY="$build/vardelon-simulator.reg"
 for needed in "$jar" "$AUTOMATION_REGISTRY"; do
   if [ ! -f "$needed" ]; then
@@ -51,5 +51,5 @@ java -jar "$jar" --echo \
   'values $ 0 1' \
   uvonames \
   uvoget \
-  quit \
-  status
+  status \
+  quit

@@ -5,6 +5,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
+# "VardelonLink <version>", as status prints it too.
+library="$(java -jar "$1/lib/vardelon-console.jar" --version)"
 output="$("$root/scripts/tour.sh" --tour-only "$1" 2>&1)"
 status=$?
 printf '%s\n' "$output"
@@ -21,8 +23,8 @@ expected=(
   'vardelon> get $ Title' 'String "step response"'
   'vardelon> get $ Weights' 'int[2][3]' '  1  2  3' '  4  5  6'
   'vardelon> uvoget' 'Solver = String "euler"'
+  'vardelon> status' "$library, connected to Vardelon Simulator 1.0"
   'vardelon> quit' 'disconnected'
-  'vardelon> status' 'not connected'
 )
 failed=0
 rest=$'\n'"$output"$'\n'
@@ -32,7 +34,7 @@ for line in "${expected[@]}"; do
     *) echo "FAILED: no line \"$line\" where expected"; failed=1 ;;
   esac
 done
-for refusal in '(no variables)' 'unknown command' 'usage:' 'Invoke error' 'Unknown OLE'; do
+for refusal in 'no variables' 'unknown command' 'usage:' 'not connected' 'Invoke error' 'Unknown OLE'; do
   if grep -qF -- "$refusal" <<<"$output"; then
     echo "FAILED: the tour printed \"$refusal\""
     failed=1
