@@ -30,7 +30,11 @@ final class TerminalLines implements LineSource {
 
   TerminalLines(VardelonConsole console) throws IOException {
     JLINE_LOG.setLevel(Level.OFF);
-    terminal = TerminalBuilder.builder().system(true).build();
+    // JLine echoes what is typed in the character set the console prints in.
+    terminal = TerminalBuilder.builder()
+                   .system(true)
+                   .encoding(ConsoleProgram.charsetOf(System.out, "stdout").name())
+                   .build();
     DefaultParser parser = new DefaultParser();
     // A line is run as typed, even with an open quote; the console explains what is wrong.
     parser.setEofOnUnclosedQuote(false);
