@@ -35,8 +35,9 @@ class ConsoleJarTest {
   }
 
   private static Run console(String input, String... args) throws Exception {
-    List<String> command = new ArrayList<>(Arrays.asList(
-        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-jar", CONSOLE_JAR));
+    List<String> command = new ArrayList<>(
+        Arrays.asList(Paths.get(System.getProperty("java.home"), "bin", "java").toString(),
+            "-Xcheck:jni", "-jar", CONSOLE_JAR));
     command.addAll(Arrays.asList(args));
     ProcessBuilder builder = new ProcessBuilder(command).directory(SOURCES.toFile());
     // A minimal system: no locale, so the standard streams are ASCII.
