@@ -135,5 +135,23 @@ if ! grep -qx 'get 1 Count' <(sed 's/^[0-9]*://' "$home/.vardelon_history"); the
   failed=1
 fi
 
+# A history file JLine cannot read is said so, left as it is, and the session
+# goes on without one.
+keys second C-u C-d
+wait_for second 'console ended with 0'
+printf 'not a history line\n' >"$home/.vardelon_history"
+start_console third
+wait_for third "$home/.vardelon_history cannot be read"
+prompt third
+text third status && keys third Enter
+wait_for third 'not connected'
+prompt third
+keys third C-d
+wait_for third 'console ended with 0'
+if [ "$(cat "$home/.vardelon_history")" != 'not a history line' ]; then
+  echo "FAILED: the unreadable history file was changed"
+  failed=1
+fi
+
 [ $failed -eq 0 ] && echo "The console at a terminal: all checks passed"
 exit $failed

@@ -124,7 +124,7 @@ final class ConsoleProgram {
       return new PlainLines(in, null);
     }
     try {
-      return new TerminalLines(console);
+      return new TerminalLines(console, err);
     } catch (IOException | RuntimeException | LinkageError e) {
       err.line("no line editing: " + e.getMessage());
       return new PlainLines(in, out);

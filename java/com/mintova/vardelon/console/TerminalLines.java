@@ -27,8 +27,10 @@ final class TerminalLines implements LineSource {
 
   private final Terminal terminal;
   private final LineReader reader;
+  private final Output err;
 
-  TerminalLines(VardelonConsole console) throws IOException {
+  TerminalLines(VardelonConsole console, Output err) throws IOException {
+    this.err = err;
     JLINE_LOG.setLevel(Level.OFF);
     // JLine echoes what is typed in the character set the console prints in.
     terminal = TerminalBuilder.builder()
@@ -48,6 +50,21 @@ final class TerminalLines implements LineSource {
                  .build();
     // "!" is text here, never a reference to an earlier line.
     reader.setOpt(LineReader.Option.DISABLE_EVENT_EXPANSION);
+    loadHistory();
+  }
+
+  /**
+   * Reads the history now, where a fault can be told: a file JLine cannot read is left as it is,
+   * and this session keeps no history.
+   */
+  private void loadHistory() {
+    try {
+      reader.getHistory().attach(reader);
+    } catch (RuntimeException e) {
+      err.line(historyFile() + " cannot be read (" + e.getMessage()
+          + "); this session's history is not kept");
+      reader.setVariable(LineReader.HISTORY_FILE, null);
+    }
   }
 
   /** ~/.vardelon_history, where HOME says home is (the account's home otherwise). */
@@ -88,6 +105,8 @@ final class TerminalLines implements LineSource {
   public void close() throws IOException {
     try {
       reader.getHistory().save();
+    } catch (IOException e) {
+      err.line("the history cannot be kept in " + historyFile() + ": " + e.getMessage());
     } finally {
       terminal.close();
     }
