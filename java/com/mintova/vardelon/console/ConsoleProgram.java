@@ -40,6 +40,16 @@ final class ConsoleProgram {
 
   /** Runs the program and answers its exit status. */
   int run(String[] args) {
+    try {
+      return runCommands(args);
+    } catch (RuntimeException | OutOfMemoryError e) {
+      // Outside any command, such as a line too long to hold: still no stack trace.
+      err.line("unexpected error: " + e);
+      return VardelonConsole.Outcome.REFUSED.status();
+    }
+  }
+
+  private int runCommands(String[] args) {
     List<String> commands = new ArrayList<String>(Arrays.asList(args));
     while (!commands.isEmpty() && commands.get(0).startsWith("-")) {
       String option = commands.remove(0);

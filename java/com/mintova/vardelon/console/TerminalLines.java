@@ -1,6 +1,7 @@
 package com.mintova.vardelon.console;
 
 import java.io.File;
+import java.io.IOError;
 import java.io.IOException;
 import java.util.List;
 import java.util.logging.Level;
@@ -90,8 +91,8 @@ final class TerminalLines implements LineSource {
         return reader.readLine(VardelonConsole.PROMPT);
       } catch (UserInterruptException e) {
         continue; // Ctrl-C drops the line being typed
-      } catch (EndOfFileException e) {
-        return null;
+      } catch (EndOfFileException | IOError e) {
+        return null; // Ctrl-D, or the terminal went away
       }
     }
   }

@@ -171,7 +171,8 @@ public final class VardelonConsole {
       String reason = e.getMessage() == null ? "" : e.getMessage() + "; ";
       err.line(location + reason + "usage: " + command.usage);
       return Outcome.REFUSED;
-    } catch (RuntimeException e) {
+    } catch (RuntimeException | OutOfMemoryError e) {
+      // The command's own fault, not the console's: the next command runs as usual.
       err.line(location + line.name() + ": unexpected error: " + e);
       return Outcome.REFUSED;
     } finally {
