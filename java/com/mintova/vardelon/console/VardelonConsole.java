@@ -165,6 +165,7 @@ public final class VardelonConsole {
       err.line(location + "unknown command \"" + line.name() + "\"; type help for the list");
       return Outcome.REFUSED;
     }
+    failure = null;
     try {
       return command.action.run(line) ? Outcome.DONE : failed(location, line);
     } catch (IllegalArgumentException e) {
@@ -182,7 +183,6 @@ public final class VardelonConsole {
 
   private Outcome failed(String location, CommandLine line) {
     err.line(location + line.name() + ": " + (failure == null ? "failed" : failure));
-    failure = null;
     return Outcome.FAILED;
   }
 
