@@ -2,9 +2,6 @@ package com.mintova.vardelon;
 
 import java.io.File;
 import java.io.IOException;
-import java.net.URISyntaxException;
-import java.net.URL;
-import java.security.CodeSource;
 import java.util.ArrayList;
 import java.util.List;
 
@@ -18,12 +15,17 @@ import java.util.List;
  * <ol>
  *   <li>the file that the system property {@value #PATH_PROPERTY} names; when the property is
  *       set, nothing else is tried;
- *   <li>the libraries packed inside the jar for the running operating system and processor, under
- *       {@code natives/<os>-<arch>/} ({@code linux-x86_64}, {@code windows-x86}, {@code
- *       windows-x86_64}), extracted to a new folder that only the current user may read, and
- *       deleted when the virtual machine exits where the system allows it;
+ *   <li>the libraries packed inside this jar for the running operating system and processor,
+ *       under {@code com/mintova/vardelon/natives/<os>-<arch>/} ({@code linux-x86_64}, {@code
+ *       windows-x86}, {@code windows-x86_64}), extracted to a new folder that only the current
+ *       user may open, inside a folder that no other user can write to ({@value #TMPDIR_PROPERTY}
+ *       when set, else java.io.tmpdir, else the user's cache folder), each file checked against
+ *       the SHA-256 the jar's index gives, and deleted when the virtual machine exits where the
+ *       system allows it;
  *   <li>"VardelonLink" on {@code java.library.path}.
  * </ol>
+ *
+ * <p>With {@value #DEBUG_PROPERTY}=true each step is written to standard error.
  */
 public final class NativeLibraryLoader {
   /**
@@ -31,6 +33,17 @@ public final class NativeLibraryLoader {
    * /opt/vardelon/libVardelonLink.so}.
    */
   public static final String PATH_PROPERTY = "vardelon.link.library";
+
+  /**
+   * System property naming the folder to extract the packed libraries into, for example {@code
+   * /var/lib/app/natives} when java.io.tmpdir is shared with other users or does not let programs
+   * run; created for the current user alone when missing, refused when another user could write
+   * to it or to a folder above it.
+   */
+  public static final String TMPDIR_PROPERTY = "vardelon.link.tmpdir";
+
+  /** System property that, when "true", makes the loader write each step to standard error. */
+  public static final String DEBUG_PROPERTY = "vardelon.link.debug";
 
   static final String LIBRARY_NAME = "VardelonLink";
 
@@ -52,6 +65,7 @@ public final class NativeLibraryLoader {
     if (explicitPath != null && !explicitPath.isEmpty()) {
       String absolute = new File(explicitPath).getAbsolutePath();
       try {
+        LoaderTrace.step("loading " + absolute + " (-D" + PATH_PROPERTY + ")");
         System.load(absolute);
       } catch (UnsatisfiedLinkError e) {
         throw failure("-D" + PATH_PROPERTY + "=" + absolute + " (" + e.getMessage() + ")");
@@ -60,20 +74,32 @@ public final class NativeLibraryLoader {
       loadFromDefaultPlaces();
     }
     loaded = true;
+    LoaderTrace.step("loaded");
   }
 
   private static void loadFromDefaultPlaces() {
     List<String> tried = new ArrayList<String>();
     tried.add("-D" + PATH_PROPERTY + " (not set)");
+    LoaderTrace.step("-D" + PATH_PROPERTY + " is not set");
     String folder =
         PackedNatives.platformFolder(System.getProperty("os.name"), System.getProperty("os.arch"));
     try {
-      System.load(PackedNatives.extract(folder).getAbsolutePath());
+      // The automation layer first, by its full path: the library then links to it rather than
+      // to a file of that name on LD_LIBRARY_PATH.
+      for (File file : PackedNatives.extract(folder)) {
+        LoaderTrace.step("loading " + file);
+        System.load(file.getAbsolutePath());
+      }
       return;
     } catch (IOException | UnsatisfiedLinkError e) {
-      tried.add("natives/" + folder + "/ in " + codeLocation() + " (" + e.getMessage() + ")");
+      String why = PackedNatives.packedPath(folder) + " in " + PackedNatives.codeLocation() + " ("
+          + e.getMessage() + ")";
+      LoaderTrace.step("failed: " + why);
+      tried.add(why);
     }
     try {
+      LoaderTrace.step("loading " + LIBRARY_NAME
+          + " from java.library.path=" + System.getProperty("java.library.path"));
       System.loadLibrary(LIBRARY_NAME);
       return;
     } catch (UnsatisfiedLinkError e) {
@@ -81,20 +107,6 @@ public final class NativeLibraryLoader {
           + System.getProperty("java.library.path") + " (" + e.getMessage() + ")");
     }
     throw failure(String.join("; ", tried));
-  }
-
-  /** The jar or class folder that holds this class, for messages. */
-  private static String codeLocation() {
-    CodeSource source = NativeLibraryLoader.class.getProtectionDomain().getCodeSource();
-    URL location = source == null ? null : source.getLocation();
-    if (location == null) {
-      return "the class path";
-    }
-    try {
-      return new File(location.toURI()).getPath();
-    } catch (URISyntaxException | IllegalArgumentException e) {
-      return location.toString();
-    }
   }
 
   private static UnsatisfiedLinkError failure(String tried) {

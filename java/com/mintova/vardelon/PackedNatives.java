@@ -1,42 +1,45 @@
 package com.mintova.vardelon;
 
-import java.io.BufferedReader;
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
 import java.io.File;
+import java.io.FileNotFoundException;
 import java.io.IOException;
 import java.io.InputStream;
-import java.io.InputStreamReader;
-import java.nio.charset.StandardCharsets;
-import java.nio.file.DirectoryStream;
-import java.nio.file.FileSystems;
+import java.io.OutputStream;
+import java.net.URISyntaxException;
+import java.net.URL;
+import java.net.URLConnection;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
-import java.nio.file.Paths;
-import java.nio.file.attribute.PosixFilePermissions;
-import java.nio.file.attribute.UserPrincipal;
+import java.nio.file.StandardOpenOption;
+import java.security.CodeSource;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.Locale;
-import java.util.concurrent.TimeUnit;
 
 /**
- * The native libraries packed inside the jar, under natives/&lt;os&gt;-&lt;arch&gt;/: each folder
- * holds the files and an index of "size name" lines, which the build writes. Extraction puts every
- * file of the running platform's folder into a new folder that only the current user may open, so
- * that the library finds its neighbours (the automation layer on Linux) beside it.
+ * The native libraries packed inside the jar, under
+ * com/mintova/vardelon/natives/&lt;os&gt;-&lt;arch&gt;/ beside this class: each folder holds the
+ * files and their {@link NativesIndex}. They are read from this class's own jar (or class folder),
+ * never through the class path, so that no other jar can put its files in their place. Extraction
+ * puts every file of the running platform's folder into a new {@link ExtractionFolder}, so that the
+ * library finds its neighbours beside it.
  */
 final class PackedNatives {
-  /** Lists the packed files of one platform folder, one "size name" line each. */
+  /** Lists the packed files of one platform folder. */
   static final String INDEX_NAME = "index";
 
-  static final String FOLDER_PREFIX = "vardelon-link-";
+  /** Where the platform folders lie, relative to this class's package. */
+  static final String NATIVES_FOLDER = "natives/";
 
-  /**
-   * Folders of earlier processes older than this are removed: by then their extraction is long
-   * finished, and a library still loaded from one stays mapped (Linux) or cannot be deleted
-   * (Windows).
-   */
-  static final long STALE_AFTER_MILLIS = TimeUnit.MINUTES.toMillis(10);
+  private static final String PACKAGE_PATH =
+      PackedNatives.class.getName()
+          .substring(0, PackedNatives.class.getName().lastIndexOf('.') + 1)
+          .replace('.', '/');
 
   private PackedNatives() {}
 
@@ -62,124 +65,163 @@ final class PackedNatives {
     return os + "-" + arch;
   }
 
-  /**
-   * Extracts every file of a packed platform folder into a new private folder, deleted when the
-   * virtual machine exits where the system allows it, and returns the VardelonLink library in it.
-   *
-   * @throws IOException saying why, when the folder is not packed, the index is damaged, or a file
-   *     cannot be extracted whole
-   */
-  static File extract(String platformFolder) throws IOException {
-    String prefix = "/natives/" + platformFolder + "/";
-    List<String[]> entries = readIndex(prefix + INDEX_NAME);
-    Path target = createPrivateFolder(Paths.get(System.getProperty("java.io.tmpdir")));
-    target.toFile().deleteOnExit();
-    removeStaleFolders(target);
-    String libraryName = System.mapLibraryName(NativeLibraryLoader.LIBRARY_NAME);
-    File library = null;
-    for (String[] entry : entries) {
-      File file =
-          extractFile(prefix + entry[1], target.resolve(entry[1]), Long.parseLong(entry[0]));
-      if (entry[1].equals(libraryName)) {
-        library = file;
-      }
+  /** The packed folder of a platform as the jar names it, for messages. */
+  static String packedPath(String platformFolder) {
+    return PACKAGE_PATH + NATIVES_FOLDER + platformFolder + "/";
+  }
+
+  /** The jar or class folder that holds this class, for messages. */
+  static String codeLocation() {
+    URL location = ownCodeSource();
+    if (location == null) {
+      return "the class path";
     }
-    if (library == null) {
+    try {
+      return new File(location.toURI()).getPath();
+    } catch (URISyntaxException | IllegalArgumentException e) {
+      return location.toString();
+    }
+  }
+
+  private static URL ownCodeSource() {
+    CodeSource source = PackedNatives.class.getProtectionDomain().getCodeSource();
+    return source == null ? null : source.getLocation();
+  }
+
+  /**
+   * Extracts every file of a packed platform folder into a new {@link ExtractionFolder} and
+   * returns them in the order to load them: the others as the index lists them, the VardelonLink
+   * library last. Loading each by its full path leaves no search path a say in which file the
+   * library links to.
+   *
+   * @throws IOException saying why, when the folder is not packed, the index is damaged, no safe
+   *     folder is at hand, or a file cannot be extracted whole and unchanged
+   */
+  static List<File> extract(String platformFolder) throws IOException {
+    URL folder = packedFolder(platformFolder);
+    String indexPath = "/" + packedPath(platformFolder) + INDEX_NAME;
+    byte[] indexBytes;
+    try (InputStream stream = open(new URL(folder, INDEX_NAME))) {
+      indexBytes = readAll(stream);
+    } catch (FileNotFoundException e) {
+      throw new IOException("not packed for this platform", e);
+    }
+    NativesIndex index = NativesIndex.read(new ByteArrayInputStream(indexBytes), indexPath);
+    String libraryName = System.mapLibraryName(NativeLibraryLoader.LIBRARY_NAME);
+    if (index.find(libraryName) == null) {
       throw new IOException("the index lists no " + libraryName);
     }
-    return library;
-  }
-
-  private static List<String[]> readIndex(String resource) throws IOException {
-    InputStream stream = PackedNatives.class.getResourceAsStream(resource);
-    if (stream == null) {
-      throw new IOException("not packed for this platform");
-    }
-    List<String[]> entries = new ArrayList<String[]>();
-    try (BufferedReader reader =
-             new BufferedReader(new InputStreamReader(stream, StandardCharsets.UTF_8))) {
-      for (String line = reader.readLine(); line != null; line = reader.readLine()) {
-        if (line.trim().isEmpty()) {
-          continue;
-        }
-        String[] entry = line.trim().split(" ", 2);
-        // A plain file name: nothing may land outside the new folder.
-        if (entry.length != 2 || !entry[0].matches("\\d{1,18}") || !entry[1].matches("[\\w.+-]+")
-            || entry[1].startsWith(".")) {
-          throw new IOException("bad line in " + resource + ": \"" + line + "\"");
-        }
-        entries.add(entry);
+    ExtractionFolder target = ExtractionFolder.create(ExtractionParent.choose(), indexBytes);
+    LoaderTrace.step("extracting " + packedPath(platformFolder) + " of " + codeLocation() + " into "
+        + target.path);
+    List<File> files = new ArrayList<File>();
+    File library = null;
+    for (NativesIndex.Entry entry : index.entries) {
+      File file = extractFile(new URL(folder, entry.name), target.path.resolve(entry.name), entry,
+          "/" + packedPath(platformFolder) + entry.name);
+      if (entry.name.equals(libraryName)) {
+        library = file;
+      } else {
+        files.add(file);
       }
     }
-    return entries;
-  }
-
-  /** A new folder with a unique name, which keeps concurrent processes apart. */
-  private static Path createPrivateFolder(Path temporary) throws IOException {
-    if (FileSystems.getDefault().supportedFileAttributeViews().contains("posix")) {
-      return Files.createTempDirectory(temporary, FOLDER_PREFIX,
-          PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rwx------")));
-    }
-    // Elsewhere (Windows) the user's own temporary folder is private already; narrow it further
-    // where the system lets us.
-    Path folder = Files.createTempDirectory(temporary, FOLDER_PREFIX);
-    File file = folder.toFile();
-    file.setReadable(false, false);
-    file.setReadable(true, true);
-    file.setWritable(false, false);
-    file.setWritable(true, true);
-    return folder;
-  }
-
-  private static File extractFile(String resource, Path target, long expectedSize)
-      throws IOException {
-    InputStream stream = PackedNatives.class.getResourceAsStream(resource);
-    if (stream == null) {
-      throw new IOException(resource + " is listed in the index but not packed");
-    }
-    File file = target.toFile();
-    // Registered after the folder, so deleted before it.
-    file.deleteOnExit();
-    long copied;
-    try (InputStream in = stream) {
-      copied = Files.copy(in, target);
-    }
-    if (copied != expectedSize || Files.size(target) != expectedSize) {
-      throw new IOException("extracted " + copied + " bytes of " + target.getFileName()
-          + ", the index says " + expectedSize);
-    }
-    return file;
+    files.add(library);
+    return files;
   }
 
   /**
-   * Removes, as far as it can, the folders that earlier processes of the same user could not
-   * delete on exit (a Windows DLL stays locked until its process ends; a killed process deletes
-   * nothing). Links are never followed, so nothing outside those folders is touched.
+   * The URL of a platform folder inside the jar or class folder this class came from: a class
+   * path lookup would take the first jar that holds the name, whichever it is.
    */
-  private static void removeStaleFolders(Path ours) {
-    long staleBefore = System.currentTimeMillis() - STALE_AFTER_MILLIS;
-    try (DirectoryStream<Path> folders =
-             Files.newDirectoryStream(ours.getParent(), FOLDER_PREFIX + "*")) {
-      UserPrincipal owner = Files.getOwner(ours);
-      for (Path folder : folders) {
-        if (!folder.equals(ours) && Files.isDirectory(folder, LinkOption.NOFOLLOW_LINKS)
-            && owner.equals(Files.getOwner(folder, LinkOption.NOFOLLOW_LINKS))
-            && Files.getLastModifiedTime(folder, LinkOption.NOFOLLOW_LINKS).toMillis()
-                < staleBefore) {
-          removeFolder(folder);
-        }
+  private static URL packedFolder(String platformFolder) throws IOException {
+    String relative = NATIVES_FOLDER + platformFolder + "/";
+    URL location = ownCodeSource();
+    if (location == null) {
+      URL own = PackedNatives.class.getResource(PackedNatives.class.getSimpleName() + ".class");
+      if (own == null) {
+        throw new IOException("not packed for this platform");
       }
-    } catch (IOException | SecurityException e) {
-      // Best effort: a folder left behind costs disk space only.
+      return new URL(own, relative);
     }
+    if (location.getPath().endsWith("/")) {
+      return new URL(location, PACKAGE_PATH + relative);
+    }
+    return new URL("jar:" + location + "!/" + PACKAGE_PATH + relative);
   }
 
-  private static void removeFolder(Path folder) throws IOException {
-    try (DirectoryStream<Path> files = Files.newDirectoryStream(folder)) {
-      for (Path file : files) {
-        Files.deleteIfExists(file);
+  private static InputStream open(URL url) throws IOException {
+    URLConnection connection = url.openConnection();
+    // A fresh read of the jar each time, and nothing left open once the stream is closed.
+    connection.setUseCaches(false);
+    return connection.getInputStream();
+  }
+
+  /**
+   * Writes one packed file, read-only for its owner, and checks what landed on disk against the
+   * index once it is closed: in a folder that no one else can write to, the checked file is the
+   * one that loads.
+   */
+  private static File extractFile(
+      URL source, Path target, NativesIndex.Entry entry, String resource) throws IOException {
+    InputStream stream;
+    try {
+      stream = open(source);
+    } catch (FileNotFoundException e) {
+      throw new IOException(resource + " is listed in the index but not packed", e);
+    }
+    // Registered after the folder, so deleted before it.
+    ExtractionFolder.register(target);
+    long copied = 0;
+    try (InputStream in = stream;
+         OutputStream out = Files.newOutputStream(
+             ExtractionFolder.createOwnerOnlyFile(target), StandardOpenOption.WRITE)) {
+      byte[] buffer = new byte[64 * 1024];
+      for (int read = in.read(buffer); read >= 0; read = in.read(buffer)) {
+        out.write(buffer, 0, read);
+        copied += read;
       }
     }
-    Files.deleteIfExists(folder);
+    ExtractionFolder.makeReadOnly(target);
+    if (copied != entry.size || Files.size(target) != entry.size) {
+      throw new IOException("extracted " + copied + " bytes of " + target.getFileName()
+          + ", the index says " + entry.size);
+    }
+    String sha256 = sha256(target);
+    if (!sha256.equals(entry.sha256)) {
+      throw new IOException("the SHA-256 of the extracted " + target.getFileName() + " is " + sha256
+          + ", the index says " + entry.sha256);
+    }
+    LoaderTrace.step(
+        "extracted " + target + " (" + entry.size + " bytes, SHA-256 " + sha256 + " as listed)");
+    return target.toFile();
+  }
+
+  private static byte[] readAll(InputStream in) throws IOException {
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    byte[] buffer = new byte[4096];
+    for (int read = in.read(buffer); read >= 0; read = in.read(buffer)) {
+      out.write(buffer, 0, read);
+    }
+    return out.toByteArray();
+  }
+
+  private static String sha256(Path file) throws IOException {
+    MessageDigest digest;
+    try {
+      digest = MessageDigest.getInstance("SHA-256");
+    } catch (NoSuchAlgorithmException e) {
+      throw new IOException("this JVM offers no SHA-256", e);
+    }
+    try (InputStream in = Files.newInputStream(file, LinkOption.NOFOLLOW_LINKS)) {
+      byte[] buffer = new byte[64 * 1024];
+      for (int read = in.read(buffer); read >= 0; read = in.read(buffer)) {
+        digest.update(buffer, 0, read);
+      }
+    }
+    StringBuilder hex = new StringBuilder();
+    for (byte b : digest.digest()) {
+      hex.append(String.format("%02x", b & 0xff));
+    }
+    return hex.toString();
   }
 }

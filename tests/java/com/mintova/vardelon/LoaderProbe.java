@@ -11,7 +11,9 @@ import java.util.Set;
 /**
  * Loads the native library in a fresh JVM, which the loader tests start. Prints "loaded", then,
  * for each VardelonLink file the process has mapped (the library and the automation layer), its
- * path and its folder's permissions; or the loader's error message, and exits with 3.
+ * path, its folder's permissions and its own; or the loader's error message, and exits with 3.
+ * With the argument "hold" it then prints "holding" and keeps running until its standard input
+ * ends.
  */
 public final class LoaderProbe {
   private LoaderProbe() {}
@@ -25,9 +27,19 @@ public final class LoaderProbe {
     }
     System.out.println("loaded");
     for (Path file : mappedLibraries()) {
-      System.out.println(file + " "
-          + PosixFilePermissions.toString(Files.getPosixFilePermissions(file.getParent())));
+      System.out.println(file + " " + permissions(file.getParent()) + " " + permissions(file));
     }
+    if (args.length > 0 && args[0].equals("hold")) {
+      System.out.println("holding");
+      System.out.flush();
+      while (System.in.read() >= 0) {
+        // Until the test closes the stream.
+      }
+    }
+  }
+
+  private static String permissions(Path path) throws IOException {
+    return PosixFilePermissions.toString(Files.getPosixFilePermissions(path));
   }
 
   /** The library files this process has mapped, from the kernel's own list. */

@@ -1,24 +1,29 @@
 package com.mintova.vardelon;
 
+import static com.mintova.vardelon.LoaderRun.LIBRARY;
+import static com.mintova.vardelon.LoaderRun.LINK_JAR;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
-import java.io.File;
+import com.mintova.vardelon.LoaderRun.Outcome;
 import java.io.IOException;
+import java.lang.module.ModuleDescriptor;
+import java.lang.module.ModuleFinder;
+import java.net.URI;
+import java.net.URL;
+import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.FileSystem;
 import java.nio.file.FileSystems;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.Paths;
-import java.nio.file.attribute.FileTime;
-import java.time.Duration;
-import java.time.Instant;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
-import java.util.concurrent.TimeUnit;
+import java.util.jar.Attributes;
+import java.util.jar.JarFile;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
 import org.junit.jupiter.api.Test;
@@ -26,71 +31,15 @@ import org.junit.jupiter.api.io.TempDir;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
 
-/**
- * Where the loader looks for the native library, each case in a JVM of its own since a library
- * loads once per JVM. The build passes the paths of the shipped jar (natives packed), the test
- * jar and the built library as system properties.
- */
+/** Where the loader looks for the native library, and what the jar tells those who use it. */
 class NativeLibraryLoaderTest {
-  private static final Path LINK_JAR = Paths.get(System.getProperty("vardelon.test.linkJar"));
-  private static final Path TEST_JAR = Paths.get(System.getProperty("vardelon.test.testJar"));
-  private static final Path LIBRARY = Paths.get(System.getProperty("vardelon.test.library"));
   private static final String NOWHERE = "/nonexistent/vardelon";
   private static final String PROPERTY = "-D" + NativeLibraryLoader.PATH_PROPERTY + "=";
   private static final String ADVICE =
       ". Set -Dvardelon.link.library=<file> or add its folder to java.library.path.";
+  static final String NATIVES = "com/mintova/vardelon/natives/";
 
   @TempDir Path folder;
-
-  private static final class Outcome {
-    final int exitCode;
-    final List<String> lines;
-
-    Outcome(int exitCode, String output) {
-      this.exitCode = exitCode;
-      this.lines = Arrays.asList(output.trim().split("\n"));
-    }
-
-    String message() { return String.join("\n", lines); }
-
-    /** The folders of the mapped library files, checked to be private. */
-    List<Path> folders() {
-      assertEquals("loaded", lines.get(0), this::message);
-      assertEquals(3, lines.size(), () -> "the library and the layer: " + message());
-      List<Path> folders = new ArrayList<>();
-      for (String line : lines.subList(1, lines.size())) {
-        String[] pathAndPermissions = line.split(" ");
-        folders.add(Paths.get(pathAndPermissions[0]).getParent());
-      }
-      return folders;
-    }
-  }
-
-  private static Process start(Path linkJar, String... options) throws IOException {
-    List<String> command = new ArrayList<>();
-    command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
-    for (String option : options) {
-      if (!option.isEmpty()) {
-        command.add(option);
-      }
-    }
-    command.add("-cp");
-    command.add(linkJar + File.pathSeparator + TEST_JAR);
-    command.add(LoaderProbe.class.getName());
-    return new ProcessBuilder(command).redirectErrorStream(true).start();
-  }
-
-  private static Outcome finish(Process process) throws IOException, InterruptedException {
-    byte[] output = process.getInputStream().readAllBytes();
-    assertTrue(process.waitFor(60, TimeUnit.SECONDS), "the probe JVM did not finish");
-    return new Outcome(process.exitValue(), new String(output, StandardCharsets.UTF_8));
-  }
-
-  /** Runs LoaderProbe with the link jar at `linkJar` and the given JVM options. */
-  private static Outcome probe(Path linkJar, String... options)
-      throws IOException, InterruptedException {
-    return finish(start(linkJar, options));
-  }
 
   /** A copy of the shipped jar, alone in a folder of its own. */
   private Path jarCopy() throws IOException {
@@ -116,6 +65,10 @@ class NativeLibraryLoaderTest {
     return jar;
   }
 
+  private Path temporary() throws IOException {
+    return Files.createDirectories(folder.resolve("tmp"));
+  }
+
   @ParameterizedTest
   // clang-format off
   @CsvSource({
@@ -133,8 +86,33 @@ class NativeLibraryLoaderTest {
   }
 
   @Test
+  void theManifestNamesTheModuleTitleVersionAndVendor() throws Exception {
+    String version = System.getProperty("vardelon.test.version");
+    try (JarFile jar = new JarFile(LINK_JAR.toFile())) {
+      Attributes main = jar.getManifest().getMainAttributes();
+      assertEquals("com.mintova.vardelon", main.getValue("Automatic-Module-Name"));
+      assertEquals("VardelonLink", main.getValue("Implementation-Title"));
+      assertEquals(version, main.getValue("Implementation-Version"));
+      assertEquals("Mintova", main.getValue("Implementation-Vendor"));
+    }
+    // As a program sees it: the package of a class loaded from the jar alone.
+    try (URLClassLoader loader = new URLClassLoader(
+             new URL[] {LINK_JAR.toUri().toURL()}, ClassLoader.getPlatformClassLoader())) {
+      Package vardelon = loader.loadClass(NativeLibraryLoader.class.getName()).getPackage();
+      assertEquals(version, vardelon.getImplementationVersion());
+      assertEquals("Mintova", vardelon.getImplementationVendor());
+    }
+    ModuleDescriptor module = ModuleFinder.of(LINK_JAR)
+                                  .find("com.mintova.vardelon")
+                                  .orElseThrow(() -> new AssertionError("no module"))
+                                  .descriptor();
+    assertTrue(module.isAutomatic());
+    assertTrue(module.packages().contains("com.mintova.vardelon"), module::toString);
+  }
+
+  @Test
   void loadsTheFileThePropertyNames() throws Exception {
-    Outcome outcome = probe(jarCopy(), PROPERTY + LIBRARY);
+    Outcome outcome = new LoaderRun(jarCopy()).options(PROPERTY + LIBRARY).run();
     assertEquals(Arrays.asList(LIBRARY.getParent(), LIBRARY.getParent()), outcome.folders());
   }
 
@@ -144,82 +122,112 @@ class NativeLibraryLoaderTest {
   void aWrongPathIsTheOnlyPlaceTried(String option) throws Exception {
     // clang-format on
     String missing = NOWHERE + "/libVardelonLink.so";
-    Outcome outcome = probe(jarCopy(), PROPERTY + missing,
-        option.replace("LIBRARY_FOLDER", LIBRARY.getParent().toString()));
+    Outcome outcome = new LoaderRun(jarCopy())
+                          .options(PROPERTY + missing,
+                              option.replace("LIBRARY_FOLDER", LIBRARY.getParent().toString()))
+                          .run();
     assertEquals(3, outcome.exitCode, outcome::message);
     assertEquals("Cannot load the VardelonLink native library; tried " + PROPERTY + missing + " ("
             + "Can't load library: " + missing + ")" + ADVICE,
         outcome.message());
   }
 
-  /** A folder as an earlier process left it, `age` old. */
-  private static Path leftBehind(Path parent, String name, Duration age) throws IOException {
-    Path left = Files.createDirectories(parent.resolve(name));
-    Files.write(left.resolve("libVardelonLink.so"), new byte[] {1});
-    Files.setLastModifiedTime(left, FileTime.from(Instant.now().minus(age)));
-    return left;
-  }
-
   @Test
   void extractsThePackedLibrariesToAPrivateFolderPerProcess() throws Exception {
-    Path jar = jarCopy();
-    Path temporary = Files.createDirectories(folder.resolve("tmp"));
-    String[] options = {"-Djava.io.tmpdir=" + temporary, "-Djava.library.path=" + NOWHERE};
-    Process first = start(jar, options);
-    Process second = start(jar, options);
-    Outcome one = finish(first);
-    Outcome other = finish(second);
+    Path temporary = temporary();
+    LoaderRun run = new LoaderRun(jarCopy()).options(
+        "-Djava.io.tmpdir=" + temporary, "-Djava.library.path=" + NOWHERE);
+    Process first = run.start();
+    Process second = run.start();
+    Outcome one = LoaderRun.finish(first);
+    Outcome other = LoaderRun.finish(second);
 
     for (Outcome outcome : Arrays.asList(one, other)) {
-      List<Path> folders = outcome.folders();
-      assertEquals(folders.get(0), folders.get(1), "the layer beside the library");
-      assertEquals(temporary, folders.get(0).getParent());
-      assertTrue(folders.get(0).getFileName().toString().startsWith("vardelon-link-"));
-      assertTrue(outcome.lines.get(1).endsWith(" rwx------"), outcome::message);
+      Path extracted = outcome.extractedTo();
+      assertEquals(temporary, extracted.getParent());
+      assertTrue(extracted.getFileName().toString().matches("vardelon-link-[0-9a-f]{16}"),
+          extracted::toString);
+      assertEquals(Collections.nCopies(2, "rwx------ r--------"), outcome.permissions());
     }
-    assertNotEquals(one.folders().get(0), other.folders().get(0), "one folder per process");
+    assertNotEquals(one.extractedTo(), other.extractedTo(), "one folder per process");
     try (Stream<Path> left = Files.list(temporary)) {
       assertEquals(Arrays.asList(), left.collect(Collectors.toList()), "deleted on exit");
     }
   }
 
   @Test
-  void removesFoldersThatEarlierProcessesLeftBehind() throws Exception {
-    Path temporary = Files.createDirectories(folder.resolve("tmp"));
-    Path stale = leftBehind(temporary, "vardelon-link-stale", Duration.ofHours(1));
-    Path recent = leftBehind(temporary, "vardelon-link-recent", Duration.ofMinutes(1));
-    Path elsewhere = leftBehind(folder, "elsewhere", Duration.ofHours(1));
-    Path link = Files.createSymbolicLink(temporary.resolve("vardelon-link-link"), elsewhere);
-
-    probe(jarCopy(), "-Djava.io.tmpdir=" + temporary).folders();
-    try (Stream<Path> left = Files.list(temporary)) {
-      assertEquals(Arrays.asList(link, recent), left.sorted().collect(Collectors.toList()));
+  void aJarEarlierOnTheClassPathCannotShadowThePackedLibraries() throws Exception {
+    Path shadow = folder.resolve("shadow.jar");
+    try (FileSystem zip = FileSystems.newFileSystem(
+             URI.create("jar:" + shadow.toUri()), Collections.singletonMap("create", "true"))) {
+      for (String index :
+          Arrays.asList("natives/linux-x86_64/index", NATIVES + "linux-x86_64/index")) {
+        Path entry = zip.getPath(index);
+        Files.createDirectories(entry.getParent());
+        Files.write(entry, "1 libOther.so\n".getBytes(StandardCharsets.UTF_8));
+      }
     }
-    assertTrue(Files.exists(elsewhere.resolve("libVardelonLink.so")), "links are not followed");
-    assertTrue(Files.notExists(stale));
+    Path temporary = temporary();
+    Outcome outcome =
+        new LoaderRun(jarCopy())
+            .first(shadow)
+            .options("-Djava.io.tmpdir=" + temporary, "-Djava.library.path=" + NOWHERE)
+            .run();
+    assertEquals(temporary, outcome.extractedTo().getParent());
   }
 
   @Test
   void thePackedLibrariesComeBeforeJavaLibraryPath() throws Exception {
-    Path temporary = Files.createDirectories(folder.resolve("tmp"));
-    Outcome outcome = probe(
-        jarCopy(), "-Djava.io.tmpdir=" + temporary, "-Djava.library.path=" + LIBRARY.getParent());
-    assertEquals(temporary, outcome.folders().get(0).getParent());
+    Path temporary = temporary();
+    Outcome outcome =
+        new LoaderRun(jarCopy())
+            .options("-Djava.io.tmpdir=" + temporary, "-Djava.library.path=" + LIBRARY.getParent())
+            .run();
+    assertEquals(temporary, outcome.extractedTo().getParent());
   }
 
   @Test
   void withoutPackedLibrariesFindsTheLibraryOnJavaLibraryPath() throws Exception {
-    Path jar = jarChanged("natives", null);
-    Outcome outcome = probe(jar, "-Djava.library.path=" + LIBRARY.getParent());
+    Path jar = jarChanged(NATIVES, null);
+    Outcome outcome =
+        new LoaderRun(jar).options("-Djava.library.path=" + LIBRARY.getParent()).run();
     assertEquals(Arrays.asList(LIBRARY.getParent(), LIBRARY.getParent()), outcome.folders());
+  }
+
+  @Test
+  void theDebugSwitchTellsEachStep() throws Exception {
+    Path jar = jarCopy();
+    Path temporary = temporary();
+    Outcome outcome = new LoaderRun(jar)
+                          .options("-Djava.io.tmpdir=" + temporary,
+                              "-Djava.library.path=" + NOWHERE, "-Dvardelon.link.debug=true")
+                          .run();
+    Path extracted = outcome.extractedTo();
+    String layer = "libportable_automation.so";
+    String library = "libVardelonLink.so";
+    List<String> expected = new ArrayList<>(Arrays.asList("-Dvardelon.link.library is not set",
+        "extracting under " + temporary + " (java.io.tmpdir)",
+        "extracting " + NATIVES + "linux-x86_64/ of " + jar + " into " + extracted,
+        "extracted " + extracted.resolve(layer) + " (",
+        "extracted " + extracted.resolve(library) + " (", "loading " + extracted.resolve(layer),
+        "loading " + extracted.resolve(library), "loaded"));
+    assertEquals(expected.size(), outcome.trace.size(), outcome::message);
+    for (int i = 0; i < expected.size(); i++) {
+      assertTrue(outcome.trace.get(i).startsWith(LoaderRun.TRACE_PREFIX + expected.get(i)),
+          outcome::message);
+    }
+    assertTrue(outcome.trace.get(4).matches(".* bytes, SHA-256 [0-9a-f]{64} as listed\\)"),
+        outcome::message);
   }
 
   /** Every place fails: the message names each and why; `jar` is a changed shipped jar. */
   private void assertEveryPlaceNamed(Path jar, String packedFailure, String... options)
       throws Exception {
-    List<String> all = new ArrayList<>(Arrays.asList(options));
-    all.add("-Djava.library.path=" + NOWHERE);
-    Outcome outcome = probe(jar, all.toArray(new String[0]));
+    Outcome outcome =
+        new LoaderRun(jar)
+            .options(options)
+            .options("-Djava.io.tmpdir=" + temporary(), "-Djava.library.path=" + NOWHERE)
+            .run();
     assertEquals(3, outcome.exitCode, outcome::message);
     assertEquals("Cannot load the VardelonLink native library; tried -Dvardelon.link.library (not"
             + " set); " + packedFailure.replace("JAR", jar.toString()) + "; libVardelonLink.so on"
@@ -231,27 +239,35 @@ class NativeLibraryLoaderTest {
   @Test
   void aJarWithoutNativesNamesEveryPlaceTried() throws Exception {
     assertEveryPlaceNamed(
-        jarChanged("natives", null), "natives/linux-x86_64/ in JAR (not packed for this platform)");
+        jarChanged(NATIVES, null), NATIVES + "linux-x86_64/ in JAR (not packed for this platform)");
   }
 
   @Test
   void anotherProcessorNamesItsFolder() throws Exception {
-    assertEveryPlaceNamed(
-        jarCopy(), "natives/linux-sparc/ in JAR (not packed for this platform)", "-Dos.arch=sparc");
+    assertEveryPlaceNamed(jarCopy(), NATIVES + "linux-sparc/ in JAR (not packed for this platform)",
+        "-Dos.arch=sparc");
   }
 
   @ParameterizedTest
   // clang-format off
   @CsvSource(delimiter = '|', value = {
-      "5 libVardelonLink.so           | extracted SIZE bytes of libVardelonLink.so, the index says 5",
-      "10 ../libVardelonLink.so       | bad line in /natives/linux-x86_64/index: \"10 ../libVardelonLink.so\"",
-      "ten libVardelonLink.so         | bad line in /natives/linux-x86_64/index: \"ten libVardelonLink.so\"",
-      "SIZE libMissing.so             | /natives/linux-x86_64/libMissing.so is listed in the index but not packed",
-      "''                             | the index lists no libVardelonLink.so"})
+      "5 <sha> libVardelonLink.so         | extracted <size> bytes of libVardelonLink.so, the index says 5",
+      "<size> <zero> libVardelonLink.so   | the SHA-256 of the extracted libVardelonLink.so is <sha>, the index says <zero>",
+      "10 <sha> ../libVardelonLink.so     | bad line in /<natives>linux-x86_64/index: \"10 <sha> ../libVardelonLink.so\"",
+      "ten <sha> libVardelonLink.so       | bad line in /<natives>linux-x86_64/index: \"ten <sha> libVardelonLink.so\"",
+      "<size> libVardelonLink.so          | bad line in /<natives>linux-x86_64/index: \"<size> libVardelonLink.so\"",
+      "<size> <sha> libMissing.so\\n<size> <sha> libVardelonLink.so | /<natives>linux-x86_64/libMissing.so is listed in the index but not packed",
+      "''                                 | the index lists no libVardelonLink.so"})
   void aDamagedJarSaysWhatIsWrong(String index, String why) throws Exception {
     // clang-format on
-    String size = Long.toString(Files.size(LIBRARY));
-    Path jar = jarChanged("natives/linux-x86_64/index", index.replace("SIZE", size) + "\n");
-    assertEveryPlaceNamed(jar, "natives/linux-x86_64/ in JAR (" + why.replace("SIZE", size) + ")");
+    String[][] replacements = {{"\\n", "\n"}, {"<size>", Long.toString(Files.size(LIBRARY))},
+        {"<sha>", ExtractionSafetyTest.sha256(LIBRARY)},
+        {"<zero>", String.join("", Collections.nCopies(64, "0"))}, {"<natives>", NATIVES}};
+    for (String[] replacement : replacements) {
+      index = index.replace(replacement[0], replacement[1]);
+      why = why.replace(replacement[0], replacement[1]);
+    }
+    Path jar = jarChanged(NATIVES + "linux-x86_64/index", index + "\n");
+    assertEveryPlaceNamed(jar, NATIVES + "linux-x86_64/ in JAR (" + why + ")");
   }
 }
