@@ -28,7 +28,8 @@ final class ExtractionParent {
   }
 
   /**
-   * The folder to extract into.
+   * The folder to extract into, as its real path: a link on the way, which someone else may own
+   * and change, is followed once, here, and never again.
    *
    * @throws IOException naming each folder tried, why it does not qualify, and the property to set
    */
@@ -37,32 +38,33 @@ final class ExtractionParent {
     if (chosen != null && !chosen.isEmpty()) {
       Path folder = Paths.get(chosen).toAbsolutePath();
       createPrivately(folder);
-      String why = unsafeBecause(folder);
-      if (why != null) {
+      Verdict verdict = examine(folder);
+      if (verdict.why != null) {
         throw new IOException("-D" + NativeLibraryLoader.TMPDIR_PROPERTY + "=" + folder
-            + " is not safe to extract into: " + why);
+            + " is not safe to extract into: " + verdict.why);
       }
-      return qualified(folder, "-D" + NativeLibraryLoader.TMPDIR_PROPERTY);
+      return qualified(verdict.real, "-D" + NativeLibraryLoader.TMPDIR_PROPERTY);
     }
     Path temporary = Paths.get(System.getProperty("java.io.tmpdir")).toAbsolutePath();
-    String temporaryWhy = unsafeBecause(temporary);
-    if (temporaryWhy == null) {
-      return qualified(temporary, "java.io.tmpdir");
+    Verdict temporaryVerdict = examine(temporary);
+    if (temporaryVerdict.why == null) {
+      return qualified(temporaryVerdict.real, "java.io.tmpdir");
     }
-    LoaderTrace.step("not extracting into java.io.tmpdir=" + temporary + ": " + temporaryWhy);
+    LoaderTrace.step(
+        "not extracting into java.io.tmpdir=" + temporary + ": " + temporaryVerdict.why);
     Path cache = userCache();
-    String cacheWhy;
+    Verdict cacheVerdict;
     try {
       createPrivately(cache);
-      cacheWhy = unsafeBecause(cache);
+      cacheVerdict = examine(cache);
     } catch (IOException e) {
-      cacheWhy = "cannot be created (" + e.getMessage() + ")";
+      cacheVerdict = new Verdict(null, "cannot be created (" + e.getMessage() + ")");
     }
-    if (cacheWhy == null) {
-      return qualified(cache, "the user's cache folder");
+    if (cacheVerdict.why == null) {
+      return qualified(cacheVerdict.real, "the user's cache folder");
     }
     throw new IOException("no safe folder to extract into: java.io.tmpdir=" + temporary + " "
-        + temporaryWhy + ", and " + cache + " " + cacheWhy + "; set -D"
+        + temporaryVerdict.why + ", and " + cache + " " + cacheVerdict.why + "; set -D"
         + NativeLibraryLoader.TMPDIR_PROPERTY
         + "=<folder> to a folder that only you (or root) can write to");
   }
@@ -88,22 +90,34 @@ final class ExtractionParent {
     }
   }
 
-  /**
-   * Why a folder may not hold extraction folders ("is writable by other users" and the like), or
-   * null when it may. Without POSIX file attributes (Windows) the folders are the user's own.
-   */
-  static String unsafeBecause(Path folder) throws IOException {
-    if (!posix()) {
-      return null;
+  /** A folder examined: its real path, and why it may not hold extraction folders, or null. */
+  private static final class Verdict {
+    final Path real;
+    final String why;
+
+    Verdict(Path real, String why) {
+      this.real = real;
+      this.why = why;
     }
+  }
+
+  /**
+   * Examines a folder: it may hold extraction folders when neither it nor a folder above it lets
+   * another user rename or replace what it holds. Without POSIX file attributes (Windows) the
+   * folders are the user's own.
+   */
+  static Verdict examine(Path folder) throws IOException {
     Path real;
     try {
       real = folder.toRealPath();
     } catch (IOException e) {
-      return "does not exist";
+      return new Verdict(null, "does not exist");
     }
     if (!Files.isDirectory(real)) {
-      return "is not a folder";
+      return new Verdict(null, "is not a folder");
+    }
+    if (!posix()) {
+      return new Verdict(real, null);
     }
     int me = currentUid();
     for (Path step = real; step != null; step = step.getParent()) {
@@ -111,13 +125,13 @@ final class ExtractionParent {
       int mode = (Integer) Files.getAttribute(step, "unix:mode", LinkOption.NOFOLLOW_LINKS);
       String where = step.equals(real) ? "" : " (through " + step + ")";
       if (owner != 0 && owner != me) {
-        return "belongs to another user" + where;
+        return new Verdict(null, "belongs to another user" + where);
       }
       if ((mode & WRITABLE_BY_OTHERS) != 0 && (mode & STICKY) == 0) {
-        return "is writable by other users" + where;
+        return new Verdict(null, "is writable by other users" + where);
       }
     }
-    return null;
+    return new Verdict(real, null);
   }
 
   /**

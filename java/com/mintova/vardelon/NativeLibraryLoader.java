@@ -87,8 +87,7 @@ public final class NativeLibraryLoader {
       // The automation layer first, by its full path: the library then links to it rather than
       // to a file of that name on LD_LIBRARY_PATH.
       for (File file : PackedNatives.extract(folder)) {
-        LoaderTrace.step("loading " + file);
-        System.load(file.getAbsolutePath());
+        loadExtracted(file);
       }
       return;
     } catch (IOException | UnsatisfiedLinkError e) {
@@ -107,6 +106,21 @@ public final class NativeLibraryLoader {
           + System.getProperty("java.library.path") + " (" + e.getMessage() + ")");
     }
     throw failure(String.join("; ", tried));
+  }
+
+  private static void loadExtracted(File file) {
+    LoaderTrace.step("loading " + file);
+    try {
+      System.load(file.getAbsolutePath());
+    } catch (UnsatisfiedLinkError e) {
+      // What the dynamic linker says of a file system mounted noexec.
+      if (String.valueOf(e.getMessage()).contains("failed to map segment")) {
+        throw new UnsatisfiedLinkError(e.getMessage() + "; the file system of "
+            + file.getParentFile().getParent() + " may not let programs run (noexec): set -D"
+            + TMPDIR_PROPERTY + "=<folder> to a folder on one that does");
+      }
+      throw e;
+    }
   }
 
   private static UnsatisfiedLinkError failure(String tried) {

@@ -113,6 +113,40 @@ class ExtractionSafetyTest {
   }
 
   @Test
+  void aLinkedTmpdirIsFollowedOnceToTheFolderItNames() throws Exception {
+    // The link sits where others may add entries, and its owner could point it elsewhere later.
+    Path shared = folderOf(folder.resolve("shared"), "1777", -1);
+    Path target = folderOf(folder.resolve("target"), "700", -1);
+    Path link = Files.createSymbolicLink(shared.resolve("tmp"), target);
+    Outcome outcome = run(link).run();
+    assertEquals(target, outcome.extractedTo().getParent(), outcome::message);
+  }
+
+  @Test
+  void aTmpdirThatMayNotRunProgramsIsNamedWithTheWayOut() throws Exception {
+    assumeTrue(OtherUser.root(), "mounting a noexec file system needs root");
+    assumeTrue(Files.isExecutable(Path.of("/usr/bin/unshare")), "no unshare to mount privately");
+    Path mounted = Files.createDirectories(folder.resolve("noexec"));
+    Path elsewhere = folderOf(folder.resolve("elsewhere"), "700", -1);
+    for (String option : Arrays.asList("", "-Dvardelon.link.tmpdir=" + elsewhere)) {
+      // The mount lives in the probe's own namespace and ends with it.
+      Outcome outcome = run(mounted, option)
+                            .prefix("/usr/bin/unshare", "--mount", "--propagation", "private")
+                            .shell("mount -t tmpfs -o noexec,mode=700,size=64m tmpfs " + mounted)
+                            .run();
+      if (option.isEmpty()) {
+        assertEquals(3, outcome.exitCode, outcome::message);
+        assertTrue(outcome.message().contains("failed to map segment from shared object; the file"
+                       + " system of " + mounted + " may not let programs run (noexec): set"
+                       + " -Dvardelon.link.tmpdir=<folder> to a folder on one that does)"),
+            outcome::message);
+      } else {
+        assertEquals(elsewhere, outcome.extractedTo().getParent(), outcome::message);
+      }
+    }
+  }
+
+  @Test
   void refusesWhenNeitherFolderIsSafeAndNamesTheProperty() throws Exception {
     Path temporary = folderOf(folder.resolve("tmp"), "777", -1);
     chmod("777", home);

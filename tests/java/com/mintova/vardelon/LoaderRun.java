@@ -32,7 +32,8 @@ final class LoaderRun {
   private final List<String> options = new ArrayList<>();
   private final Map<String, String> environment = new HashMap<>();
   private final List<String> probeArguments = new ArrayList<>();
-  private String umask;
+  private final List<String> prefix = new ArrayList<>();
+  private final List<String> shellSetup = new ArrayList<>();
   private Path workingFolder;
 
   /** A run with `linkJar` on the class path before the test jar. */
@@ -62,8 +63,17 @@ final class LoaderRun {
     return this;
   }
 
-  LoaderRun umask(String mask) {
-    umask = mask;
+  LoaderRun umask(String mask) { return shell("umask " + mask); }
+
+  /** A shell command run before the JVM starts, in the process that becomes the JVM. */
+  LoaderRun shell(String setup) {
+    shellSetup.add(setup);
+    return this;
+  }
+
+  /** A command that starts the rest, such as unshare. */
+  LoaderRun prefix(String... command) {
+    prefix.addAll(Arrays.asList(command));
     return this;
   }
 
@@ -79,9 +89,10 @@ final class LoaderRun {
   }
 
   Process start() throws IOException {
-    List<String> command = new ArrayList<>();
-    if (umask != null) {
-      command.addAll(Arrays.asList("sh", "-c", "umask " + umask + " && exec \"$@\"", "sh"));
+    List<String> command = new ArrayList<>(prefix);
+    if (!shellSetup.isEmpty()) {
+      command.addAll(
+          Arrays.asList("sh", "-c", String.join(" && ", shellSetup) + " && exec \"$@\"", "sh"));
     }
     command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
     command.addAll(options);
