@@ -95,6 +95,8 @@ final class LoaderRun {
           Arrays.asList("sh", "-c", String.join(" && ", shellSetup) + " && exec \"$@\"", "sh"));
     }
     command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
+    // A JNI warning is a line of output, which every test's exact expectation rejects.
+    command.add("-Xcheck:jni");
     command.addAll(options);
     command.add("-cp");
     StringBuilder path = new StringBuilder();
