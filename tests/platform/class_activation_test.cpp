@@ -154,6 +154,22 @@ TEST_F(ClassActivation, NeedsAPlaceForTheResult) {
             E_INVALIDARG);
 }
 
+// C callers pass GUIDs by pointer: a null one is refused, never read.
+TEST_F(ClassActivation, RefusesNullGuidPointers) {
+  const CLSID* const noClass = nullptr;
+  const IID* const noInterface = nullptr;
+  void* object = reinterpret_cast<void*>(0x2);
+  EXPECT_EQ(CoCreateInstance(noClass, nullptr, CLSCTX_ALL, &IID_IUnknown, &object), E_INVALIDARG);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(CoCreateInstance(&kTestServerClsid, nullptr, CLSCTX_ALL, noInterface, &object),
+            E_INVALIDARG);
+  EXPECT_EQ(CoGetClassObject(noClass, CLSCTX_ALL, nullptr, &IID_IClassFactory, &object),
+            E_INVALIDARG);
+  EXPECT_EQ(CoGetClassObject(&kTestServerClsid, CLSCTX_ALL, nullptr, noInterface, &object),
+            E_INVALIDARG);
+  EXPECT_EQ(object, nullptr);
+}
+
 TEST_F(ClassActivation, NeedsAnInitialisedThread) {
   std::thread([] {
     void* object = reinterpret_cast<void*>(0x2);

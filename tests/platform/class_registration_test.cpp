@@ -139,6 +139,9 @@ TEST_F(ClassRegistration, ArgumentsAndApartmentAreChecked) {
   EXPECT_EQ(CoRegisterClassObject(kTestServerClsid, &factory, CLSCTX_INPROC_SERVER,
                                   REGCLS_MULTIPLEUSE, nullptr),
             E_INVALIDARG);
+  EXPECT_EQ(CoRegisterClassObject(static_cast<const CLSID*>(nullptr), &factory,
+                                  CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
+            E_INVALIDARG);
   std::thread([&] {
     EXPECT_EQ(CoRegisterClassObject(kTestServerClsid, &factory, CLSCTX_INPROC_SERVER,
                                     REGCLS_MULTIPLEUSE, &cookie),

@@ -1,6 +1,7 @@
 // GUID text both ways and the well-known interface identifiers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "guid_print.h"
@@ -29,37 +30,76 @@ TEST(Guid, TextNeedsRoomForTheTerminator) {
   EXPECT_EQ(StringFromGUID2(IID_IDispatch, nullptr, 39), 0);
 }
 
+// Text that starts like a GUID but is not one fails, and, as on Windows, the
+// fields read before the fault keep their values: Data1..Data3 the digits
+// read of them, Data4 its whole bytes; the rest is untouched. Text without
+// the brace is looked up as a ProgID.
 TEST(Guid, ParsesRegistryForm) {
+  constexpr std::uint8_t m = 0xAB;  // the marker left in untouched bytes
+  const GUID marker = {0xABABABAB, 0xABAB, 0xABAB, {m, m, m, m, m, m, m, m}};
   const GUID expected = {
       0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
   struct Case {
     int line;
-    const char16_t* text;
     HRESULT result;
+    const char16_t* text;
     GUID guid;
   };
   const Case cases[] = {
-      {__LINE__, u"{01234567-89AB-CDEF-0123-456789ABCDEF}", S_OK, expected},
-      {__LINE__, u"{01234567-89ab-cdef-0123-456789abcdef}", S_OK, expected},
-      {__LINE__, nullptr, S_OK, IID_NULL},
-      {__LINE__, u"", S_OK, IID_NULL},
-      {__LINE__, u"01234567-89AB-CDEF-0123-456789ABCDEF", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{01234567-89AB-CDEF-0123-456789ABCDEF", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{01234567-89AB-CDEF-0123-456789ABCDEF} ", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{01234567-89AB-CDEF-0123_456789ABCDEF}", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{0123456-789AB-CDEF-0123-456789ABCDEF}", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{01234567-89AB-CDEF-0123-456789ABCDEG}", CO_E_CLASSSTRING, IID_NULL},
-      {__LINE__, u"{+1234567-89AB-CDEF-0123-456789ABCDEF}", CO_E_CLASSSTRING, IID_NULL},
+      {__LINE__, S_OK, u"{01234567-89AB-CDEF-0123-456789ABCDEF}", expected},
+      {__LINE__, S_OK, u"{01234567-89ab-cdef-0123-456789abcdef}", expected},
+      {__LINE__, S_OK, nullptr, IID_NULL},
+      {__LINE__, S_OK, u"", IID_NULL},
+      {__LINE__, CO_E_CLASSSTRING, u"01234567-89AB-CDEF-0123-456789ABCDEF", IID_NULL},
+      {__LINE__, CO_E_CLASSSTRING, u"{01234567-89AB-CDEF-0123-456789ABCDEF", expected},
+      {__LINE__, CO_E_CLASSSTRING, u"{01234567-89AB-CDEF-0123-456789ABCDEF} ", expected},
+      {__LINE__, CO_E_CLASSSTRING, u"{01234567-89AB-CDEF-0123-456789ABCDEF0}", expected},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{01234567-89AB-CDEF-0123_456789ABCDEF}",
+       {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, m, m, m, m, m, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{01234567-89AB-CDEF-0123-456789ABCDEG}",
+       {0x01234567, 0x89AB, 0xCDEF, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{01234567-89AB-CDEF-0x23-456789ABCDEF}",
+       {0x01234567, 0x89AB, 0xCDEF, {m, m, m, m, m, m, m, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{01234567-89AB-CxEF-0123-456789ABCDEF}",
+       {0x01234567, 0x89AB, 0x000C, {m, m, m, m, m, m, m, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{01234567+89AB-CDEF-0123-456789ABCDEF}",
+       {0x01234567, 0xABAB, 0xABAB, {m, m, m, m, m, m, m, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{0123456-789AB-CDEF-0123-456789ABCDEF}",
+       {0x00123456, 0xABAB, 0xABAB, {m, m, m, m, m, m, m, m}}},
+      {__LINE__,
+       CO_E_CLASSSTRING,
+       u"{+1234567-89AB-CDEF-0123-456789ABCDEF}",
+       {0, 0xABAB, 0xABAB, {m, m, m, m, m, m, m, m}}},
+      {__LINE__, CO_E_CLASSSTRING, u"{12", {0x12, 0xABAB, 0xABAB, {m, m, m, m, m, m, m, m}}},
   };
   vardelon::testing::RegistryFiles registry;
   registry.use("");
   for (const Case& row : cases) {
     SCOPED_TRACE(testing::Message() << "line " << row.line);
-    CLSID clsid = IID_IDispatch;
+    CLSID clsid = marker;
     EXPECT_EQ(CLSIDFromString(row.text, &clsid), row.result);
     EXPECT_EQ(clsid, row.guid);
   }
   EXPECT_EQ(CLSIDFromString(u"{01234567-89AB-CDEF-0123-456789ABCDEF}", nullptr), E_INVALIDARG);
+}
+
+// C callers pass GUIDs by pointer: a null one is refused, not read.
+TEST(Guid, NullGuidPointersAreRefused) {
+  OLECHAR text[39] = {u'x'};
+  EXPECT_EQ(StringFromGUID2(static_cast<const GUID*>(nullptr), text, 39), 0);
+  EXPECT_EQ(text[0], u'x');
 }
 
 TEST(Guid, TextRoundTrips) {

@@ -177,10 +177,19 @@ TEST_F(Coercion, MissingArgumentsAndReferencesAreRefused) {
   VARIANT number = variantOf(VT_I4);
   EXPECT_EQ(VariantChangeType(nullptr, &number, 0, VT_BSTR), E_INVALIDARG);
   EXPECT_EQ(VariantChangeType(&number, nullptr, 0, VT_BSTR), E_INVALIDARG);
-  VARIANT reference = variantOf(VT_BYREF | VT_I4);
+  // A reference to nothing has no value to coerce, as Windows answers.
   VARIANT result = variantOf(VT_EMPTY);
-  EXPECT_EQ(VariantChangeType(&result, &reference, 0, VT_BSTR), E_INVALIDARG);
-  EXPECT_EQ(V_VT(&result), VT_EMPTY);
+  for (VARTYPE type : {VT_I4, VT_BSTR, VT_VARIANT}) {
+    VARIANT reference = variantOf(VT_BYREF | type);
+    EXPECT_EQ(VariantChangeType(&result, &reference, 0, VT_BSTR), DISP_E_TYPEMISMATCH)
+        << "type " << type;
+    EXPECT_EQ(V_VT(&result), VT_EMPTY);
+  }
+  // Nor has a VARIANT reached through VT_VARIANT that refers to nothing.
+  VARIANT inner = variantOf(VT_BYREF | VT_I4);
+  VARIANT throughVariant = variantOf(VT_BYREF | VT_VARIANT);
+  V_VARIANTREF(&throughVariant) = &inner;
+  EXPECT_EQ(VariantChangeType(&result, &throughVariant, 0, VT_BSTR), DISP_E_TYPEMISMATCH);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // What VariantClear releases and VariantCopy duplicates, counted.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "counted_objects.h"
@@ -25,12 +27,13 @@ VARIANT arrayVariant(ULONG elements) {
   return value;
 }
 
-TEST_F(Variant, InitSetsOnlyTheTag) {
-  VARIANT value = variantOf(VT_I4);
-  V_I4(&value) = 42;
+// As Windows 8 and later do: no byte of the old contents survives.
+TEST_F(Variant, InitZeroesTheWholeValue) {
+  VARIANT value;
+  std::memset(&value, 0xCD, sizeof value);
   VariantInit(&value);
-  EXPECT_EQ(V_VT(&value), VT_EMPTY);
-  EXPECT_EQ(V_I4(&value), 42);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  EXPECT_EQ(std::count(bytes, bytes + sizeof value, 0), static_cast<std::ptrdiff_t>(sizeof value));
 }
 
 TEST_F(Variant, ClearReleasesWhatTheValueOwns) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -633,15 +634,45 @@ void textAndBooleans() {
   }
 }
 
+// Reals written with 7 (R4) or 15 (R8) significant digits: a value exactly
+// halfway rounds away from zero; one a little off halfway rounds to nearest,
+// by its exact binary value.
+void realsToText() {
+  section("coerce reals to text");
+  for (float x : {654322.25f, -654322.25f, 654322.75f, 1234566.5f, 1234567.5f, 9999999.5f, 0.125f,
+                  1.0000005f, 3.4028235e38f}) {
+    coerce(describe(r4(x)), r4(x), VT_BSTR);
+  }
+  for (double x : {123456789012344.5, -123456789012344.5, 123456789012345.5, 12345678901234.25,
+                   1.25e-5, 2.5e20, 9.883447461352235, 2.421072493769445, 6.301020321842965}) {
+    coerce(describe(r8(x)), r8(x), VT_BSTR);
+  }
+}
+
 // The rules around the values: tags, references, in-place use, locales.
 void coercionRules() {
   section("coerce bad target types");
-  for (VARTYPE target :
-       {VARTYPE(15), VARTYPE(VT_VOID), VARTYPE(VT_HRESULT), VARTYPE(VT_PTR), VARTYPE(VT_SAFEARRAY),
-        VARTYPE(VT_CARRAY), VARTYPE(VT_USERDEFINED), VARTYPE(VT_LPSTR), VARTYPE(VT_LPWSTR),
-        VARTYPE(VT_INT_PTR), VARTYPE(VT_UINT_PTR), VARTYPE(0x7F), VARTYPE(0xFFF),
-        VARTYPE(VT_VECTOR | VT_I4), VARTYPE(VT_RESERVED | VT_I4), VARTYPE(VT_ARRAY),
-        VARTYPE(VT_BYREF), VARTYPE(VT_BYREF | VT_NULL)}) {
+  for (VARTYPE target : {VARTYPE(15),
+                         VARTYPE(VT_VOID),
+                         VARTYPE(VT_HRESULT),
+                         VARTYPE(VT_PTR),
+                         VARTYPE(VT_SAFEARRAY),
+                         VARTYPE(VT_CARRAY),
+                         VARTYPE(VT_USERDEFINED),
+                         VARTYPE(VT_LPSTR),
+                         VARTYPE(VT_LPWSTR),
+                         VARTYPE(VT_INT_PTR),
+                         VARTYPE(VT_UINT_PTR),
+                         VARTYPE(0x7F),
+                         VARTYPE(0xFFF),
+                         VARTYPE(VT_VECTOR | VT_I4),
+                         VARTYPE(VT_RESERVED | VT_I4),
+                         VARTYPE(VT_ARRAY),
+                         VARTYPE(VT_BYREF),
+                         VARTYPE(VT_BYREF | VT_NULL),
+                         VARTYPE(VT_CLSID),
+                         VARTYPE(VT_BYREF | VT_CLSID),
+                         VARTYPE(VT_ARRAY | VT_CLSID)}) {
     coerce("I4 7", i4(7), target);
     coerce("NULL", null(), target);
   }
@@ -659,9 +690,12 @@ void coercionRules() {
   }
 
   section("coerce bad source types");
-  for (VARTYPE type : {VARTYPE(15), VARTYPE(VT_VOID), VARTYPE(VT_LPWSTR), VARTYPE(0x7F),
-                       VARTYPE(VT_VECTOR | VT_I4), VARTYPE(VT_RESERVED | VT_I4), VARTYPE(VT_ARRAY),
-                       VARTYPE(VT_BYREF), VARTYPE(VT_BYREF | VT_NULL)}) {
+  for (VARTYPE type :
+       {VARTYPE(15), VARTYPE(VT_VOID), VARTYPE(VT_LPWSTR), VARTYPE(0x7F),
+        VARTYPE(VT_VECTOR | VT_I4), VARTYPE(VT_RESERVED | VT_I4), VARTYPE(VT_ARRAY),
+        VARTYPE(VT_BYREF), VARTYPE(VT_BYREF | VT_NULL), VARTYPE(VT_CLSID),
+        VARTYPE(VT_BYREF | VT_CLSID), VARTYPE(VT_ARRAY | VT_CLSID), VARTYPE(VT_RECORD),
+        VARTYPE(VT_BYREF | VT_RECORD), VARTYPE(VT_ARRAY | VT_RECORD)}) {
     VARIANT bad{};
     bad.vt = type;
     coerce(typeName(type), bad, VT_I4);
@@ -735,6 +769,13 @@ void coercionRules() {
     VARIANT innerText = owned.v;
     VARIANT throughText = make(VT_BYREF | VT_VARIANT, [&](VARIANT& v) { v.pvarVal = &innerText; });
     coerce("BYREF|VARIANT to BSTR \"42\"", throughText, VT_I4);
+    // A reference to nothing, of any type, has no value to coerce.
+    for (VARTYPE type :
+         {VARTYPE(VT_VARIANT), VARTYPE(VT_I4), VARTYPE(VT_BSTR), VARTYPE(VT_ARRAY | VT_UI1)}) {
+      VARIANT toNothing = make(VT_BYREF | type, [](VARIANT& v) { v.byref = nullptr; });
+      coerce(typeName(toNothing.vt) + " to nothing", toNothing, VT_I4);
+      coerce(typeName(toNothing.vt) + " to nothing", toNothing, VT_BSTR);
+    }
     row("referenced values after coercion", number(static_cast<int>(c)) + " " + number(s) + " " +
                                                 number(static_cast<long long>(l)) + " " +
                                                 number(d) + " " + bstrText(t));
@@ -807,8 +848,10 @@ std::string bstrFacts(BSTR text) {
   UINT byteLength = SysStringByteLen(text);
   // The two zero bytes after the last byte terminate every BSTR.
   std::string terminator = number(bytes[byteLength]) + "," + number(bytes[byteLength + 1]);
+  const bool aligned = reinterpret_cast<std::uintptr_t>(text) % sizeof(void*) == 0;
   return "len=" + number(SysStringLen(text)) + " bytes=" + number(byteLength) +
-         " prefix=" + number(prefix) + " terminator=" + terminator;
+         " prefix=" + number(prefix) + " terminator=" + terminator + " aligned to a pointer " +
+         yes(aligned);
 }
 
 void bstrLengths() {
@@ -1135,7 +1178,10 @@ void variantCopyAndClear() {
         then(VariantCopy(&over.v, &withZero.v), [&] { return describe(over.v); }));
     row("copy onto itself", then(VariantCopy(&over.v, &over.v), [&] { return describe(over.v); }));
   }
-  for (VARTYPE bad : {VARTYPE(15), VARTYPE(VT_VECTOR | VT_I4), VARTYPE(0x7F)}) {
+  // VT_CLSID is a valid tag (VariantClear takes it), yet no VARIANT holds
+  // a CLSID to copy.
+  for (VARTYPE bad : {VARTYPE(15), VARTYPE(VT_VECTOR | VT_I4), VARTYPE(0x7F), VARTYPE(VT_CLSID),
+                      VARTYPE(VT_BYREF | VT_CLSID), VARTYPE(VT_ARRAY | VT_CLSID)}) {
     VARIANT source{};
     source.vt = bad;
     Value destination(i4(3));
@@ -1143,6 +1189,61 @@ void variantCopyAndClear() {
         then(VariantCopy(&destination.v, &source), [&] { return describe(destination.v); }));
     row("clear " + typeName(bad), then(VariantClear(&source), [&] { return typeName(source.vt); }));
   }
+}
+
+void variantInit() {
+  section("variant init");
+  VARIANT value;
+  std::memset(&value, 0xCD, sizeof value);
+  VariantInit(&value);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  row("VariantInit over a used value",
+      "every byte zero " +
+          yes(std::all_of(bytes, bytes + sizeof value, [](unsigned char b) { return b == 0; })));
+}
+
+// ---- GUIDs ----------------------------------------------------------------
+
+std::string guidText(const GUID& guid) {
+  OLECHAR text[39];
+  return StringFromGUID2(guid, text, 39) == 39 ? escaped(text, 38) : "unwritten";
+}
+
+// StringFromGUID2 as C code calls it: the GUID by pointer.
+int stringFromGuidPointer(const GUID* guid, LPOLESTR buffer, int capacity) {
+#ifdef _WIN32
+  using CSignature = int(WINAPI*)(const GUID*, LPOLESTR, int);
+  return reinterpret_cast<CSignature>(reinterpret_cast<void (*)()>(&StringFromGUID2))(guid, buffer,
+                                                                                      capacity);
+#else
+  return StringFromGUID2(guid, buffer, capacity);
+#endif
+}
+
+void guids() {
+  section("guid text");
+  // Malformed GUID text fails, keeping the fields read before the fault;
+  // the marker shows what was left untouched.
+  for (const char* t :
+       {"{01234567-89AB-CDEF-0123-456789ABCDEF}", "{01234567-89ab-cdef-0123-456789abcdef}",
+        "{01234567-89AB-CDEF-0123-456789ABCDEF", "{01234567-89AB-CDEF-0123-456789ABCDEF}x",
+        "{01234567-89AB-CDEF-0123-456789ABCDEF0}", "{01234567-89AB-CDEF-0123-456789ABCDE}",
+        "{01234567-89AB-CDEF-0123-456789ABCDEG}", "{01234567-89AB-CDEF-0123_456789ABCDEF}",
+        "{01234567-89AB-CDEF-0x23-456789ABCDEF}", "{01234567-89AB-CDEF+0123-456789ABCDEF}",
+        "{01234567-89AB-CxEF-0123-456789ABCDEF}", "{01234567+89AB-CDEF-0123-456789ABCDEF}",
+        "{0123456-789AB-CDEF-0123-456789ABCDEF}", "{+1234567-89AB-CDEF-0123-456789ABCDEF}",
+        "{01234567-89AB-CDEF-0123-456789ABCDEF)", "{12", "{",
+        "01234567-89AB-CDEF-0123-456789ABCDEF", "Not.Registered.Anywhere"}) {
+    Value value(text(t));
+    CLSID clsid;
+    std::memset(&clsid, 0xAB, sizeof clsid);
+    HRESULT hr = CLSIDFromString(value.v.bstrVal, &clsid);
+    row("CLSIDFromString " + describe(value.v), then(hr, [&] { return guidText(clsid); }));
+  }
+  OLECHAR buffer[39];
+  buffer[0] = 'x';
+  row("StringFromGUID2 null GUID", "returns " + number(stringFromGuidPointer(nullptr, buffer, 39)) +
+                                       " buffer untouched " + yes(buffer[0] == 'x'));
 }
 
 // ---- apartments -----------------------------------------------------------
@@ -1219,6 +1320,7 @@ int main() {
   coercionMatrix();
   textToNumber();
   textAndBooleans();
+  realsToText();
   coercionRules();
   bstrLengths();
   safeArrayShapes();
@@ -1227,6 +1329,8 @@ int main() {
   safeArrayElements();
   safeArrayOrder();
   variantCopyAndClear();
+  variantInit();
+  guids();
   apartments();
   std::printf("end | %d cases\n", caseCount);
   return 0;

@@ -1,5 +1,7 @@
 // BSTR: a block holding the text's byte count, the text, and a terminating
-// zero; the BSTR points at the text, just past the count.
+// zero; the BSTR points at the text, just past the count. As on Windows the
+// text is aligned to a pointer's size, so the count sits at the end of a
+// header of that size.
 #include <atomic>
 #include <climits>
 #include <cstdlib>
@@ -12,26 +14,32 @@ namespace {
 
 using ByteCount = ULONG;
 constexpr std::size_t kPrefixSize = sizeof(ByteCount);
+constexpr std::size_t kHeaderSize = sizeof(void*) > kPrefixSize ? sizeof(void*) : kPrefixSize;
 constexpr std::size_t kTerminatorSize = sizeof(OLECHAR);
 
 std::atomic<LONG> liveBstrs{0};
 
-ByteCount* prefixOf(BSTR text) {
-  return reinterpret_cast<ByteCount*>(reinterpret_cast<char*>(text) - kPrefixSize);
+char* blockOf(BSTR text) {
+  return reinterpret_cast<char*>(text) - kHeaderSize;
+}
+
+const char* prefixOf(BSTR text) {
+  return reinterpret_cast<const char*>(text) - kPrefixSize;
 }
 
 // A BSTR of `byteLength` bytes, copied from `bytes` or zero-filled when
 // `bytes` is null; null when the size does not fit a 32-bit count.
 BSTR allocateBytes(const void* bytes, UINT byteLength) {
-  if (byteLength >= UINT_MAX - 2 * kTerminatorSize - kPrefixSize) return nullptr;
+  if (byteLength >= UINT_MAX - 2 * kTerminatorSize - kHeaderSize) return nullptr;
   // After an odd byte count the terminator also completes the last unit, so
   // that the text reads as zero-terminated units.
   const std::size_t terminatorSize = kTerminatorSize + byteLength % sizeof(OLECHAR);
-  auto* block = static_cast<char*>(std::malloc(kPrefixSize + byteLength + terminatorSize));
+  // malloc aligns for any type, so the text after the header is aligned too.
+  auto* block = static_cast<char*>(std::malloc(kHeaderSize + byteLength + terminatorSize));
   if (block == nullptr) return nullptr;
+  char* text = block + kHeaderSize;
   const ByteCount count = byteLength;
-  std::memcpy(block, &count, kPrefixSize);
-  char* text = block + kPrefixSize;
+  std::memcpy(text - kPrefixSize, &count, kPrefixSize);
   if (bytes != nullptr) {
     std::memcpy(text, bytes, byteLength);
   } else {
@@ -54,7 +62,7 @@ BSTR SysAllocString(const OLECHAR* text) {
 }
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
-  if (length >= (UINT_MAX - kTerminatorSize - kPrefixSize) / sizeof(OLECHAR)) return nullptr;
+  if (length >= (UINT_MAX - kTerminatorSize - kHeaderSize) / sizeof(OLECHAR)) return nullptr;
   return allocateBytes(text, length * sizeof(OLECHAR));
 }
 
@@ -64,7 +72,7 @@ BSTR SysAllocStringByteLen(LPCSTR bytes, UINT byteLength) {
 
 void SysFreeString(BSTR text) {
   if (text == nullptr) return;
-  std::free(prefixOf(text));
+  std::free(blockOf(text));
   liveBstrs.fetch_sub(1, std::memory_order_relaxed);
 }
 

@@ -72,45 +72,48 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
 }
 
 // Remote servers are not supported: the server information is ignored.
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPVOID* object) {
+HRESULT CoGetClassObject(const CLSID* clsid, DWORD context, LPVOID, const IID* riid,
+                         LPVOID* object) {
   if (object == nullptr) return E_INVALIDARG;
   *object = nullptr;
+  if (clsid == nullptr || riid == nullptr) return E_INVALIDARG;
   if (!automation::apartmentJoined()) return CO_E_NOTINITIALIZED;
-  if (IUnknown* factory = registeredClassObject(clsid, context)) {
-    const HRESULT result = factory->QueryInterface(riid, object);
+  if (IUnknown* factory = registeredClassObject(*clsid, context)) {
+    const HRESULT result = factory->QueryInterface(*riid, object);
     factory->Release();
     return result;
   }
   if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   try {
-    return inprocClassObject(clsid, riid, object);
+    return inprocClassObject(*clsid, *riid, object);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
+HRESULT CoCreateInstance(const CLSID* clsid, LPUNKNOWN outer, DWORD context, const IID* riid,
                          LPVOID* object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
+  if (riid == nullptr) return E_INVALIDARG;
   IClassFactory* factory = nullptr;
-  HRESULT result = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
+  HRESULT result = CoGetClassObject(clsid, context, nullptr, &IID_IClassFactory,
                                     reinterpret_cast<void**>(&factory));
   if (FAILED(result)) return result;
-  result = factory->CreateInstance(outer, riid, object);
+  result = factory->CreateInstance(outer, *riid, object);
   factory->Release();
   return result;
 }
 
 // Registrations live until revoked, whichever thread revokes them; the
 // flags (single or multiple use) make no difference within one process.
-HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN factory, DWORD context, DWORD,
+HRESULT CoRegisterClassObject(const CLSID* clsid, LPUNKNOWN factory, DWORD context, DWORD,
                               LPDWORD cookie) {
-  if (factory == nullptr || cookie == nullptr) return E_INVALIDARG;
+  if (clsid == nullptr || factory == nullptr || cookie == nullptr) return E_INVALIDARG;
   *cookie = 0;
   if (!automation::apartmentJoined()) return CO_E_NOTINITIALIZED;
   std::lock_guard lock(registeredClassesMutex);
-  registeredClasses.push_back({nextCookie, clsid, factory, context});
+  registeredClasses.push_back({nextCookie, *clsid, factory, context});
   factory->AddRef();
   *cookie = nextCookie++;
   return S_OK;

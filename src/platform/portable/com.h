@@ -124,20 +124,39 @@ constexpr DWORD REGCLS_MULTI_SEPARATE = 2;
 // The entry point every in-process server exports.
 using DllGetClassObjectFunction = HRESULT (*)(REFCLSID clsid, REFIID riid, void** object);
 
+// As Windows declares them for C: GUIDs by pointer, so that a C caller's
+// null arrives as null.
 extern "C" {
 HRESULT CoInitializeEx(LPVOID reserved, DWORD model);
 HRESULT CoInitialize(LPVOID reserved);
 void CoUninitialize();
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
-int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity);
+int StringFromGUID2(const GUID* guid, LPOLESTR buffer, int capacity);
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
-HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid,
+HRESULT CoGetClassObject(const CLSID* clsid, DWORD context, LPVOID serverInfo, const IID* riid,
                          LPVOID* object);
-HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
+HRESULT CoCreateInstance(const CLSID* clsid, LPUNKNOWN outer, DWORD context, const IID* riid,
                          LPVOID* object);
-HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN factory, DWORD context, DWORD flags,
+HRESULT CoRegisterClassObject(const CLSID* clsid, LPUNKNOWN factory, DWORD context, DWORD flags,
                               LPDWORD cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);
 LPVOID CoTaskMemAlloc(std::size_t size);
 void CoTaskMemFree(LPVOID memory);
+}
+
+// As Windows declares them for C++: GUIDs by reference.
+inline int StringFromGUID2(REFGUID guid, LPOLESTR buffer, int capacity) {
+  return StringFromGUID2(&guid, buffer, capacity);
+}
+inline HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid,
+                                LPVOID* object) {
+  return CoGetClassObject(&clsid, context, serverInfo, &riid, object);
+}
+inline HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
+                                LPVOID* object) {
+  return CoCreateInstance(&clsid, outer, context, &riid, object);
+}
+inline HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN factory, DWORD context, DWORD flags,
+                                     LPDWORD cookie) {
+  return CoRegisterClassObject(&clsid, factory, context, flags, cookie);
 }

@@ -1,29 +1,25 @@
 // VARIANT life cycle: initialise, clear (release what the value owns) and
 // copy (duplicate what it owns), with Windows' checks of the type tag.
 #include "variant.h"
+
+#include <cstring>
+
 #include "bstr.h"
 #include "com.h"
 #include "layer_internal.h"
 #include "safearray.h"
+#include "variant_type.h"
 
 namespace {
 
-constexpr VARTYPE VT_CLSID = 72;
+using automation::namesClsid;
+using automation::validateVariantType;
 
-// The type tags Windows accepts in a VARIANT: base types up to VT_UINT, and
-// VT_RECORD and VT_CLSID, optionally with VT_BYREF or VT_ARRAY; never
-// VT_VECTOR or VT_RESERVED, never the unassigned 15, and no array or
-// reference of VT_EMPTY or VT_NULL.
-HRESULT validateType(VARTYPE type) {
-  const VARTYPE modifiers = type & ~VT_TYPEMASK;
-  const VARTYPE base = type & VT_TYPEMASK;
-  if (modifiers & (VT_VECTOR | VT_RESERVED)) return DISP_E_BADVARTYPE;
-  if (base >= VT_VOID && base != VT_RECORD && base != VT_CLSID) return DISP_E_BADVARTYPE;
-  if ((modifiers & (VT_BYREF | VT_ARRAY)) && base <= VT_NULL) return DISP_E_BADVARTYPE;
-  if (base == 15) return DISP_E_BADVARTYPE;
-  // Records need IRecordInfo, which this layer does not provide.
-  if (base == VT_RECORD) return DISP_E_BADVARTYPE;
-  return S_OK;
+// Records need IRecordInfo, which this layer does not provide.
+HRESULT validateHeldType(VARTYPE type) {
+  const HRESULT result = validateVariantType(type);
+  if (FAILED(result)) return result;
+  return (type & VT_TYPEMASK) == VT_RECORD ? DISP_E_BADVARTYPE : S_OK;
 }
 
 bool holdsInterface(VARTYPE type) {
@@ -35,13 +31,14 @@ bool holdsInterface(VARTYPE type) {
 extern "C" {
 
 void VariantInit(VARIANTARG* value) {
-  // As on Windows, only the tag: the old contents are not interpreted.
-  V_VT(value) = VT_EMPTY;
+  // As Windows (since 8) does: the whole VARIANT, whose old contents are not
+  // interpreted, reads as zero bytes.
+  std::memset(value, 0, sizeof *value);
 }
 
 HRESULT VariantClear(VARIANTARG* value) {
   if (value == nullptr) return E_INVALIDARG;
-  HRESULT result = validateType(V_VT(value));
+  HRESULT result = validateHeldType(V_VT(value));
   if (FAILED(result)) return result;
   // A reference designates a value owned elsewhere: nothing to release.
   if (!V_ISBYREF(value)) {
@@ -59,7 +56,7 @@ HRESULT VariantClear(VARIANTARG* value) {
 
 HRESULT VariantCopy(VARIANTARG* destination, const VARIANTARG* source) {
   if (destination == nullptr || source == nullptr) return E_INVALIDARG;
-  HRESULT result = validateType(V_VT(source));
+  HRESULT result = namesClsid(V_VT(source)) ? DISP_E_BADVARTYPE : validateHeldType(V_VT(source));
   if (FAILED(result) || destination == source) return result;
   result = VariantClear(destination);
   if (FAILED(result)) return result;

@@ -9,31 +9,26 @@
 #include "coerce_scalar.h"
 #include "safearray.h"
 #include "variant.h"
+#include "variant_type.h"
 
 namespace {
 
+using automation::namesClsid;
+using automation::validateVariantType;
 using automation::coerce::coerceScalar;
 using automation::coerce::isScalar;
 using automation::coerce::scalarSize;
 
 constexpr VARTYPE kByteArray = VT_ARRAY | VT_UI1;
 
-// Tags a VARIANT may carry: the base types, by reference or as arrays, but
-// never an array or reference of nothing, a vector or the reserved bit.
-bool isVariantType(VARTYPE vt) {
-  if (vt & (VT_VECTOR | VT_RESERVED)) return false;
-  VARTYPE base = vt & VT_TYPEMASK;
-  if ((vt & (VT_ARRAY | VT_BYREF)) && base <= VT_NULL) return false;
-  return base <= VT_DECIMAL || (base >= VT_I1 && base <= VT_UINT) || base == VT_RECORD;
-}
-
 // The value a by-reference VARIANT designates, as a plain VARIANT that
 // borrows whatever it holds. A VARIANT reached through VT_VARIANT may itself
-// refer to a value, but not to another VARIANT.
+// refer to a value, but not to another VARIANT. A reference to nothing has
+// no value of any type, as Windows answers.
 HRESULT dereference(const VARIANT& source, VARIANT& plain, bool throughVariant = true) {
   VARTYPE type = source.vt & ~VT_BYREF;
   const void* target = source.byref;  // read before plain, which may be source, changes
-  if (target == nullptr) return E_INVALIDARG;
+  if (target == nullptr) return DISP_E_TYPEMISMATCH;
   if (type == VT_VARIANT) {
     if (!throughVariant) return E_INVALIDARG;
     plain = *static_cast<const VARIANT*>(target);
@@ -71,6 +66,7 @@ HRESULT bytesFromText(BSTR text, VARIANT& result) {
 
 // Coerces a plain (not by-reference) source into result, which starts empty.
 HRESULT coerce(const VARIANT& source, VARTYPE target, USHORT flags, VARIANT& result) {
+  if (namesClsid(source.vt) || target == VT_CLSID) return DISP_E_BADVARTYPE;
   if (isScalar(source.vt)) {
     if (source.vt == VT_BSTR && target == kByteArray) return bytesFromText(source.bstrVal, result);
     return coerceScalar(source, target, flags, result);
@@ -88,7 +84,9 @@ extern "C" HRESULT VariantChangeTypeEx(VARIANTARG* destination, const VARIANTARG
                                        LCID /*locale: US English conventions throughout*/,
                                        USHORT flags, VARTYPE type) {
   if (destination == nullptr || source == nullptr) return E_INVALIDARG;
-  if (!isVariantType(type) || !isVariantType(source->vt)) return DISP_E_BADVARTYPE;
+  if (FAILED(validateVariantType(type)) || FAILED(validateVariantType(source->vt))) {
+    return DISP_E_BADVARTYPE;
+  }
   if (type & VT_BYREF) return DISP_E_TYPEMISMATCH;
   if (destination == source && source->vt == type) return S_OK;
 
