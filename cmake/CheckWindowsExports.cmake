@@ -2,7 +2,8 @@
 # program for Windows x86 and x64 and checks what Windows needs of each: the
 # 21 native methods of the peer class under the names a JVM looks up, COM's
 # entry points of the in-process simulator, and imports of system DLLs only,
-# so that nothing of the compiler's runtime has to be shipped beside them.
+# so that nothing of the compiler's runtime has to be shipped beside them;
+# and that each carries a version resource with the build's version.
 #
 #   cmake -DSOURCE_DIR=<repo> -DBINARY_DIR=<work folder> -P CheckWindowsExports.cmake
 #
@@ -30,6 +31,7 @@ set(methods
 set(system_dlls kernel32.dll msvcrt.dll ole32.dll oleaut32.dll)
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckVersionResource.cmake)
 
 # expect_same(<what> <actual list> <expected list>): fails naming what is
 # missing and what is unexpected.
@@ -98,6 +100,11 @@ function(check_build arch triple decorated)
   check_module(${objdump} ${build}/bin/VardelonLink.dll ${expected})
   check_module(${objdump} ${build}/bin/vardelon_simulator.dll DllCanUnloadNow DllGetClassObject)
   check_module(${objdump} ${build}/bin/vardelon_simulator.exe)
+
+  file(STRINGS ${build}/version.txt version)
+  foreach(module VardelonLink.dll vardelon_simulator.dll vardelon_simulator.exe)
+    check_version_resource(${build}/bin/${module} ${version})
+  endforeach()
 endfunction()
 
 check_build(x86 i686 TRUE)
