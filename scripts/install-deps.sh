@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(cmake g++ make openjdk-17-jdk-headless googletest libgtest-dev libbenchmark-dev junit5
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 clang-format clang-tidy
-          clang libclang-rt-14-dev g++-multilib maven libjline3-java tmux)
+          clang libclang-rt-14-dev g++-multilib maven libjline3-java tmux
+          libmaven-install-plugin-java libmaven-compiler-plugin-java libmaven-resources-plugin-java
+          libexec-maven-plugin-java)
 
 # wine32 runs the 32-bit Windows checks, but only where the kernel runs 32-bit
 # programs. The probe is the smallest i386 Linux program: it exits with 0.

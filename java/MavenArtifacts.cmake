@@ -1,0 +1,41 @@
+# The jar as Maven publishes it, in <build>/maven: vardelon-link-<version>.jar
+# (the shipped jar), its pom, and the -sources and -javadoc jars of the same
+# classes, each with the licence in META-INF. scripts/maven-install.sh
+# installs them; scripts/release.sh copies them into dist/. Included by
+# CMakeLists.txt after the shipped jar.
+set(maven_dir ${CMAKE_BINARY_DIR}/maven)
+set(maven_base ${maven_dir}/vardelon-link-${PROJECT_VERSION})
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/maven/pom.xml.in ${maven_base}.pom @ONLY)
+set(legal_dir ${CMAKE_CURRENT_BINARY_DIR}/legal)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${legal_dir}/META-INF/LICENSE COPYONLY)
+
+add_custom_command(
+  OUTPUT ${maven_base}.jar
+  COMMAND ${CMAKE_COMMAND} -E copy ${VARDELON_LINK_JAR} ${maven_base}.jar
+  DEPENDS ${VARDELON_LINK_JAR}
+  VERBATIM)
+
+# The sources as the jar's classes were compiled from.
+add_custom_command(
+  OUTPUT ${maven_base}-sources.jar
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${maven_base}-sources.jar
+    -C ${legal_dir} META-INF ${vardelon_java_sources}
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+  DEPENDS ${vardelon_java_sources} ${legal_dir}/META-INF/LICENSE
+  VERBATIM)
+
+set(javadoc_dir ${CMAKE_CURRENT_BINARY_DIR}/maven-javadoc)
+add_custom_command(
+  OUTPUT ${maven_base}-javadoc.jar
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${javadoc_dir}
+  COMMAND ${Java_JAVADOC_EXECUTABLE} -quiet -encoding UTF-8 --release 8
+    -doctitle "VardelonLink ${PROJECT_VERSION}" -d ${javadoc_dir} ${vardelon_java_sources}
+  COMMAND ${Java_JAR_EXECUTABLE} --create --file ${maven_base}-javadoc.jar
+    -C ${legal_dir} META-INF -C ${javadoc_dir} .
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+  DEPENDS ${vardelon_java_sources} ${legal_dir}/META-INF/LICENSE
+  COMMENT "Writing the Javadoc jar"
+  VERBATIM)
+
+add_custom_target(vardelon_maven_artifacts ALL
+  DEPENDS ${maven_base}.jar ${maven_base}-sources.jar ${maven_base}-javadoc.jar)

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The Maven artifacts as a user takes them: scripts/maven-install.sh installs
+# the build's jar, pom, sources and Javadoc into a throw-away repository,
+# offline against Debian's packaged Maven plugins; then this folder's project,
+# which declares only the dependency, is built and run against the simulator.
+#
+#   tests/maven-consumer/run.sh <source folder> <build folder> <work folder>
+set -euo pipefail
+
+source_dir=$1
+build_dir=$2
+work=$3
+version=$(cat "$build_dir/version.txt")
+
+rm -rf "$work"
+mkdir -p "$work/project"
+cp -r "$source_dir/tests/maven-consumer/pom.xml" "$source_dir/tests/maven-consumer/src" "$work/project"
+maven=(-o -q -Daether.offline.protocols=file -s "$source_dir/tests/maven-consumer/debian-settings.xml"
+       -Dmaven.repo.local="$work/repository")
+
+"$source_dir/scripts/maven-install.sh" "$build_dir/maven" "${maven[@]}"
+installed=$work/repository/com/mintova/vardelon-link/$version
+for suffix in .jar .pom -sources.jar -javadoc.jar; do
+  if [ ! -f "$installed/vardelon-link-$version$suffix" ]; then
+    echo "FAILED: vardelon-link-$version$suffix is not in the repository" >&2
+    exit 1
+  fi
+done
+
+export AUTOMATION_REGISTRY=$build_dir/vardelon-simulator.reg
+# Maven's console library writes colour resets even when quiet: dropped.
+output=$(mvn -B "${maven[@]}" -f "$work/project/pom.xml" -Dvardelon.version="$version" \
+  compile exec:exec 2>&1 | sed 's/\x1b\[[0-9;]*m//g') ||
+  { echo "$output"; echo "FAILED: the consumer did not build or run" >&2; exit 1; }
+echo "$output"
+for line in "version: Vardelon Simulator 1.0" "Speed: 12.5" "Speed after writing 20.5: 20.5"; do
+  if ! grep -qxF "$line" <<<"$output"; then
+    echo "FAILED: the consumer did not print \"$line\"" >&2
+    exit 1
+  fi
+done
