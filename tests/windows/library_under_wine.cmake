@@ -82,3 +82,14 @@ windows_library_under_wine(windows_library_under_wine x64 ${MINGW_X64_CXX} x86_6
 if(MINGW_X86_CXX AND VARDELON_WINE32_RUNS)
   windows_library_under_wine(windows_library_under_wine_x86 x86 ${MINGW_X86_CXX} i686 ${WINE32})
 endif()
+
+# windows_simulator_setup: the Windows zip's per-user registration scripts for
+# the simulator, run under wine64 with the x64 builds that the test above makes.
+add_test(NAME windows_simulator_setup
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/simulator_setup_under_wine
+    -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_x64/windows -DWINE=${WINE64}
+    -DHOST=${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_x64/library_host.exe
+    -DOBJCOPY=${CMAKE_OBJCOPY} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_simulator_setup_under_wine.cmake)
+set_tests_properties(windows_simulator_setup PROPERTIES
+  RESOURCE_LOCK ${VARDELON_WINE_LOCK} TIMEOUT 900)
