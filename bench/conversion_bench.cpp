@@ -54,8 +54,8 @@ jintArray javaNumbers(JNIEnv* env) {
 // What the sides do with a Java value: each releases what it made and tells
 // whether it worked.
 bool convertToVariant(JNIEnv* env, jobject value) {
-  unique_variant converted(javaToVariant(env, value));
-  return V_VT(converted.get()) != VT_EMPTY;
+  const std::optional<unique_variant> converted = javaToVariant(env, value);
+  return converted && converted->type() != VT_EMPTY;
 }
 
 bool copyToRawSafeArray(JNIEnv* env, jobjectArray matrix) {
@@ -74,8 +74,7 @@ bool copyToRawBstr(JNIEnv* env, jstring text) {
 }
 
 bool makeNumberVector(JNIEnv* env, jintArray numbers) {
-  unique_variant vector(newNumberVector(env, numbers));
-  return V_VT(vector.get()) != VT_EMPTY;
+  return newNumberVector(env, numbers).has_value();
 }
 
 bool makeRawNumberVector(JNIEnv* env, jintArray numbers) {

@@ -109,7 +109,7 @@ void registerConnectCycle(const Simulator& simulator) {
           void* created = nullptr;
           const HRESULT result =
               CoCreateInstance(simulator.classId(), nullptr, CLSCTX_SERVER, IID_IUnknown, &created);
-          unique_com<IUnknown> object(static_cast<IUnknown*>(created));
+          com_ptr<IUnknown> object(static_cast<IUnknown*>(created));
           return SUCCEEDED(result);
         });
       });

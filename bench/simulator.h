@@ -44,7 +44,7 @@ class Simulator {
   bool setVariables() const;
 
   CLSID classId_{};
-  unique_com<IDispatch> server_;
+  com_ptr<IDispatch> server_;
   bool running_ = false;
 };
 

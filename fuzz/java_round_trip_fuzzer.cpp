@@ -151,7 +151,10 @@ RoundTrip toJava(const VARIANT& value) {
 
 RoundTrip roundTrip(jobject sent) {
   VARIANT value{};
-  const std::string sending = testing::captureStderr([&] { value = javaToVariant(env, sent); });
+  const std::string sending = testing::captureStderr([&] {
+    std::optional<unique_variant> built = javaToVariant(env, sent);
+    if (built) value = built->release();
+  });
   checkBooleans(value);
   RoundTrip trip = toJava(value);
   trip.diagnostics.insert(0, sending);

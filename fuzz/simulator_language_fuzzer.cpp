@@ -87,7 +87,7 @@ class Client {
   }
 
  private:
-  unique_com<IDispatch> dispatch_;
+  com_ptr<IDispatch> dispatch_;
 };
 
 // Every variable's value, by name, as bytes.

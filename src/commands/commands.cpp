@@ -3,29 +3,27 @@
 // hand a value back, and only quit changes the connection.
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "link/arguments.h"
-#include "link/connection.h"
 #include "link/diagnostic.h"
 #include "link/holders.h"
-#include "link/invoke.h"
+#include "link/server_call.h"
 #include "link/text.h"
 
 namespace vardelon {
 namespace {
 
 // Sends `text` to a member that takes one text argument. False, with no
-// call, when there is no text (a null string, or a Java exception pending).
-bool sendText(JNIEnv* env, ServerMember member, jstring text, VARIANT* result) {
+// call, when there is no text (a null string, one too long for a BSTR, or a
+// Java exception pending).
+bool sendText(JNIEnv* env, ServerCall& call, jstring text, VARIANT* result) {
   unique_bstr bstr(javaStringToBstr(env, text));
   if (!bstr) return false;
-  HRESULT called = invokeMember(member, {textArgument(bstr.get())}, result);
-  if (FAILED(called)) reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
-  return SUCCEEDED(called);
+  return SUCCEEDED(call.invoke({textArgument(bstr.get())}, result));
 }
 
 // The window commands ignore their outcome and write nothing.
 void sendWindowCommand(ServerMember member) {
-  if (!serverConnected) return;
-  invokeMember(member, {}, nullptr);
+  ServerCall call(member);
+  if (call) call.invoke({});
 }
 
 }  // namespace
@@ -37,13 +35,10 @@ extern "C" {
 
 JNIEXPORT jstring JNICALL Java_com_mintova_vardelon_VardelonLink_version(JNIEnv* env, jobject) {
   const auto unknown = [env] { return env->NewStringUTF("?"); };
-  if (!serverConnected) return unknown();
+  ServerCall call(ServerMember::Version);
+  if (!call) return unknown();
   unique_variant result;
-  HRESULT called = invokeMember(ServerMember::Version, {}, result.get());
-  if (FAILED(called)) {
-    reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
-    return unknown();
-  }
+  if (FAILED(call.invoke({}, result.get()))) return unknown();
   HRESULT coerced = VariantChangeType(result.get(), result.get(), 0, VT_BSTR);
   if (FAILED(coerced)) {
     reportDiagnostic("VariantChangeType error 0x%x\n", static_cast<unsigned>(coerced));
@@ -54,8 +49,8 @@ JNIEXPORT jstring JNICALL Java_com_mintova_vardelon_VardelonLink_version(JNIEnv*
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_execute(JNIEnv* env, jobject,
                                                                       jstring text) {
-  if (!serverConnected) return;
-  sendText(env, ServerMember::Execute, text, nullptr);
+  ServerCall call(ServerMember::Execute);
+  if (call) sendText(env, call, text, nullptr);
 }
 
 // -1 unless the server answered with something that coerces to an integer:
@@ -63,18 +58,18 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_execute(JNIEnv* en
 JNIEXPORT jint JNICALL Java_com_mintova_vardelon_VardelonLink_open(JNIEnv* env, jobject,
                                                                    jstring text) {
   constexpr jint kNoAnswer = -1;
-  if (!serverConnected) return kNoAnswer;
+  ServerCall call(ServerMember::Open);
+  if (!call) return kNoAnswer;
   unique_variant result;
-  if (!sendText(env, ServerMember::Open, text, result.get())) return kNoAnswer;
+  if (!sendText(env, call, text, result.get())) return kNoAnswer;
   if (FAILED(VariantChangeType(result.get(), result.get(), 0, VT_I4))) return kNoAnswer;
   return V_I4(result.get());
 }
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_reload(JNIEnv*, jobject,
                                                                      jint number) {
-  if (!serverConnected) return;
-  HRESULT called = invokeMember(ServerMember::Reload, {integerArgument(number)}, nullptr);
-  if (FAILED(called)) reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
+  ServerCall call(ServerMember::Reload);
+  if (call) call.invoke({integerArgument(number)});
 }
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_maximize(JNIEnv*, jobject) {
@@ -93,12 +88,14 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_show(JNIEnv*, jobj
   sendWindowCommand(ServerMember::Show);
 }
 
-// Whatever the server makes of Quit, the connection ends here, with both
-// references on the server object given back as disconnect does.
+// Whatever the server makes of Quit, the connection it was sent on ends
+// here, with both references on the server object given back as disconnect
+// does; a connection made since by another thread stays.
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_quit(JNIEnv*, jobject) {
-  if (!serverConnected) return;
-  invokeMember(ServerMember::Quit, {}, nullptr);
-  endConnection();
+  ServerCall call(ServerMember::Quit);
+  if (!call) return;
+  call.invoke({});
+  endConnection(call.connection());
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include "convert/matrix_block.h"
 #include "link/diagnostic.h"
 #include "link/holders.h"
+#include "link/local_ref.h"
 #include "link/text.h"
 
 namespace vardelon {
@@ -52,52 +53,58 @@ bool copyRows(JNIEnv* env, const ElementType& type, jobjectArray rows, SAFEARRAY
   const LockedMatrix block(matrix, columns, type.width);
   const jsize count = env->GetArrayLength(rows);
   for (jsize i = 0; i < count; ++i) {
-    const auto row = static_cast<jarray>(env->GetObjectArrayElement(rows, i));
-    if (row == nullptr && env->ExceptionCheck()) return false;
-    const jsize length = lengthOf(env, row);
+    const local_ref row(env, static_cast<jarray>(env->GetObjectArrayElement(rows, i)));
+    if (!row && env->ExceptionCheck()) return false;
+    const jsize length = lengthOf(env, row.get());
     if (length > columns) {
       reportDiagnostic("Row %d of a Java matrix has %d elements, more than the %d of row 0\n",
                        static_cast<int>(i), static_cast<int>(length), static_cast<int>(columns));
       return false;
     }
     // A shorter row leaves the rest of its run zero.
-    if (length > 0) type.rowToRun(env, row, length, block.row(i));
+    if (length > 0) type.rowToRun(env, row.get(), length, block.row(i));
   }
   return true;
 }
 
-VARIANT wrapperToVariant(JNIEnv* env, const ElementType& type, jclass wrapper, jobject value) {
+// A built value, or nothing when it could not be built.
+using Built = std::optional<unique_variant>;
+
+Built wrapperToVariant(JNIEnv* env, const ElementType& type, jclass wrapper, jobject value) {
   jmethodID accessor = env->GetMethodID(wrapper, type.accessorName, type.accessorSignature);
-  if (accessor == nullptr) return variantOfType(VT_EMPTY);
-  VARIANT result = variantOfType(type.tag);
-  type.unbox(env, value, accessor, result);
+  if (accessor == nullptr) return std::nullopt;
+  unique_variant result(variantOfType(type.tag));
+  type.unbox(env, value, accessor, *result);
   return result;
 }
 
-VARIANT rowToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
+Built rowToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
   const auto row = static_cast<jarray>(value);
-  VARIANT result = newRowMatrix(env, row, type.tag);
-  if (V_VT(&result) == VT_EMPTY) return result;
+  unique_variant result(newRowMatrix(env, row, type.tag));
+  if (result.type() == VT_EMPTY) return std::nullopt;
   const jsize length = env->GetArrayLength(row);
-  const LockedMatrix block(V_ARRAY(&result), length, type.width);
+  const LockedMatrix block(V_ARRAY(result.get()), length, type.width);
   type.rowToRun(env, row, length, block.row(0));
   return result;
 }
 
-VARIANT matrixToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
+// A row longer than row 0 refuses the value, which then travels as VT_EMPTY.
+Built matrixToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
   const auto rows = static_cast<jobjectArray>(value);
-  VARIANT result = newMatrix(env, rows, type.tag);
-  if (V_VT(&result) != VT_EMPTY && !copyRows(env, type, rows, V_ARRAY(&result))) {
-    VariantClear(&result);  // destroys the half-filled matrix and leaves VT_EMPTY
+  unique_variant result(newMatrix(env, rows, type.tag));
+  if (result.type() == VT_EMPTY) return std::nullopt;
+  if (!copyRows(env, type, rows, V_ARRAY(result.get()))) {
+    if (env->ExceptionCheck()) return std::nullopt;
+    return unique_variant();
   }
   return result;
 }
 
-VARIANT textToVariant(JNIEnv* env, jobject value) {
+Built textToVariant(JNIEnv* env, jobject value) {
   BSTR text = javaStringToBstr(env, static_cast<jstring>(value));
-  if (text == nullptr) return variantOfType(VT_EMPTY);  // out of memory
-  VARIANT result = variantOfType(VT_BSTR);
-  V_BSTR(&result) = text;
+  if (text == nullptr) return std::nullopt;
+  unique_variant result(variantOfType(VT_BSTR));
+  V_BSTR(result.get()) = text;
   return result;
 }
 
@@ -105,7 +112,7 @@ VARIANT textToVariant(JNIEnv* env, jobject value) {
 // tested: its wrapper, its one-dimensional array, its array of arrays.
 struct Form {
   const char* ElementType::*className;
-  VARIANT (*convert)(JNIEnv* env, const ElementType& type, jclass matched, jobject value);
+  Built (*convert)(JNIEnv* env, const ElementType& type, jclass matched, jobject value);
 };
 
 constexpr Form kForms[] = {
@@ -116,20 +123,22 @@ constexpr Form kForms[] = {
 
 }  // namespace
 
-VARIANT javaToVariant(JNIEnv* env, jobject value) {
-  if (value == nullptr) return variantOfType(VT_NULL);
+std::optional<unique_variant> javaToVariant(JNIEnv* env, jobject value) {
+  if (value == nullptr) return unique_variant(variantOfType(VT_NULL));
   for (const ElementType& type : elementTypes()) {
     for (const Form& form : kForms) {
-      jclass candidate = env->FindClass(type.*form.className);
-      if (candidate == nullptr) return variantOfType(VT_EMPTY);
-      if (env->IsInstanceOf(value, candidate)) return form.convert(env, type, candidate, value);
+      const local_ref candidate(env, env->FindClass(type.*form.className));
+      if (!candidate) return std::nullopt;
+      if (env->IsInstanceOf(value, candidate.get())) {
+        return form.convert(env, type, candidate.get(), value);
+      }
     }
   }
-  jclass string = env->FindClass("java/lang/String");
-  if (string == nullptr) return variantOfType(VT_EMPTY);
-  if (env->IsInstanceOf(value, string)) return textToVariant(env, value);
+  const local_ref string(env, env->FindClass("java/lang/String"));
+  if (!string) return std::nullopt;
+  if (env->IsInstanceOf(value, string.get())) return textToVariant(env, value);
   reportDiagnostic("Unrecognized Java object class\n");
-  return variantOfType(VT_EMPTY);
+  return unique_variant();
 }
 
 VARIANT newRowMatrix(JNIEnv* env, jarray array, VARTYPE elementType) {
@@ -139,9 +148,10 @@ VARIANT newRowMatrix(JNIEnv* env, jarray array, VARTYPE elementType) {
 
 VARIANT newMatrix(JNIEnv* env, jobjectArray array, VARTYPE elementType) {
   const jsize rows = lengthOf(env, array);
-  const auto first = rows > 0 ? static_cast<jarray>(env->GetObjectArrayElement(array, 0)) : nullptr;
-  if (first == nullptr && env->ExceptionCheck()) return variantOfType(VT_EMPTY);
-  return createMatrix(rows, lengthOf(env, first), elementType);
+  const local_ref first(
+      env, rows > 0 ? static_cast<jarray>(env->GetObjectArrayElement(array, 0)) : nullptr);
+  if (!first && env->ExceptionCheck()) return variantOfType(VT_EMPTY);
+  return createMatrix(rows, lengthOf(env, first.get()), elementType);
 }
 
 }  // namespace vardelon

@@ -3,18 +3,22 @@
 
 #include <jni.h>
 
+#include <optional>
+
+#include "link/holders.h"
 #include "platform/automation.h"
 
 namespace vardelon {
 
-// A new VARIANT for `value`, owned by the caller, who clears it. Wrappers
-// become scalars, a String a BSTR, one- and two-dimensional primitive arrays
-// a matrix; null becomes VT_NULL. In an array of arrays, row 0 gives the
-// width, a null row counts as empty and a shorter row is padded with zeros.
-// Anything else, a row longer than row 0 included, gives VT_EMPTY after one
-// diagnostic line. When the JVM or the layer cannot allocate, gives VT_EMPTY
-// (with the Java exception pending if the JVM failed).
-VARIANT javaToVariant(JNIEnv* env, jobject value);
+// The automation value of `value`. Wrappers become scalars, a String a
+// BSTR, one- and two-dimensional primitive arrays a matrix; null becomes
+// VT_NULL. In an array of arrays, row 0 gives the width, a null row counts as
+// empty and a shorter row is padded with zeros. A value it refuses (any other
+// class, a row longer than row 0) is VT_EMPTY after one diagnostic line, and
+// travels so. Nothing at all when the value cannot be built: the layer could
+// not allocate (after a diagnostic line) or the JVM failed (with its
+// exception pending); then no call may be made with it.
+std::optional<unique_variant> javaToVariant(JNIEnv* env, jobject value);
 
 // Unfilled matrices of `elementType`: one row of `array`'s length (0 x 0 when
 // empty), or one row per element of an array of arrays, as long as its row 0.

@@ -3,6 +3,7 @@
 #include "convert/element_types.h"
 #include "convert/matrix_block.h"
 #include "link/diagnostic.h"
+#include "link/local_ref.h"
 #include "link/text.h"
 
 namespace vardelon {
@@ -20,11 +21,11 @@ ULONG countOf(SAFEARRAY* array, UINT dimension) {
 }
 
 jobject boxScalar(JNIEnv* env, const ElementType& type, const VARIANT& value) {
-  jclass wrapper = env->FindClass(type.wrapperClass);
-  if (wrapper == nullptr) return nullptr;
-  jmethodID constructor = env->GetMethodID(wrapper, "<init>", type.constructorSignature);
+  const local_ref wrapper(env, env->FindClass(type.wrapperClass));
+  if (!wrapper) return nullptr;
+  jmethodID constructor = env->GetMethodID(wrapper.get(), "<init>", type.constructorSignature);
   if (constructor == nullptr) return nullptr;
-  return type.box(env, wrapper, constructor, value);
+  return type.box(env, wrapper.get(), constructor, value);
 }
 
 // Fills `matrix` with one new row per run of the locked block. False, with
@@ -33,10 +34,10 @@ bool copyRows(JNIEnv* env, const ElementType& type, SAFEARRAY* array, jobjectArr
               jsize rows, jsize columns) {
   const LockedMatrix block(array, columns, type.width);
   for (jsize i = 0; i < rows; ++i) {
-    jarray row = type.newRow(env, columns);
-    if (row == nullptr) return false;
-    type.runToRow(env, block.row(i), columns, row);
-    env->SetObjectArrayElement(matrix, i, row);
+    const local_ref row(env, type.newRow(env, columns));
+    if (!row) return false;
+    type.runToRow(env, block.row(i), columns, row.get());
+    env->SetObjectArrayElement(matrix, i, row.get());
   }
   return true;
 }
@@ -45,11 +46,11 @@ bool copyRows(JNIEnv* env, const ElementType& type, SAFEARRAY* array, jobjectArr
 // across all rows.
 jobject matrixToJava(JNIEnv* env, const ElementType& type, SAFEARRAY* array, jsize rows,
                      jsize columns) {
-  jclass rowClass = env->FindClass(type.rowClass);
-  if (rowClass == nullptr) return nullptr;
-  jobjectArray matrix = env->NewObjectArray(rows, rowClass, nullptr);
-  if (matrix == nullptr) return nullptr;
-  return copyRows(env, type, array, matrix, rows, columns) ? matrix : nullptr;
+  const local_ref rowClass(env, env->FindClass(type.rowClass));
+  if (!rowClass) return nullptr;
+  local_ref matrix(env, env->NewObjectArray(rows, rowClass.get(), nullptr));
+  if (!matrix || !copyRows(env, type, array, matrix.get(), rows, columns)) return nullptr;
+  return matrix.release();
 }
 
 // Checks that `array` is a matrix that can be read as `type` without

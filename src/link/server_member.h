@@ -1,5 +1,7 @@
 // The 18 automation members the library calls, in the order connect
-// resolves them.
+// resolves them, and the one table of what each call needs: the member's
+// name, how it is invoked, how many arguments it takes, and what its Java
+// method reports when it fails.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,17 @@ inline constexpr std::size_t kServerMemberCount = 18;
 
 // The locale of every name look-up and every call.
 inline constexpr LCID kServerLocale = 0x400;
+
+struct MemberRow {
+  const OLECHAR* name;     // as GetIDsOfNames takes it
+  const char* javaMethod;  // the native method that calls it
+  WORD invokeKind;         // DISPATCH_METHOD, or DISPATCH_PROPERTYGET
+  unsigned argumentCount;
+  bool saysNotConnected;    // writes "Not connected to Vardelon" without a connection
+  bool reportsInvokeError;  // writes "Invoke error 0x%x" when the call fails
+};
+
+const MemberRow& memberRow(ServerMember member);
 
 // The member's name as GetIDsOfNames takes it.
 LPOLESTR serverMemberName(ServerMember member);

@@ -8,8 +8,10 @@
 namespace vardelon {
 
 // A new BSTR with the string's text up to its first U+0000; the caller frees
-// it. Null when `text` is null or memory cannot be had (then a Java
-// exception may be pending); an empty string gives an empty, non-null BSTR.
+// it. An empty string gives an empty, non-null BSTR. Null when `text` is
+// null, when the JVM fails (its exception stays pending), or when no BSTR of
+// that length can be had: then "Cannot create an OLE string of %d
+// characters" is written.
 BSTR javaStringToBstr(JNIEnv* env, jstring text);
 
 // A new Java string over every code unit of `text` (SysStringLen of them);

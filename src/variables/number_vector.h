@@ -4,15 +4,17 @@
 
 #include <jni.h>
 
-#include "platform/automation.h"
+#include <optional>
+
+#include "link/holders.h"
 
 namespace vardelon {
 
-// A VT_ARRAY|VT_I4 VARIANT, owned by the caller, holding a one-dimensional
-// SAFEARRAY with lower bound 0 and one element per int of `numbers`, in
-// order. `numbers` is only read. VT_EMPTY, with nothing allocated, when
-// `numbers` is null, the vector cannot be created, or the ints cannot be
-// had (then a Java exception is pending).
-VARIANT newNumberVector(JNIEnv* env, jintArray numbers);
+// A VT_ARRAY|VT_I4 value holding a one-dimensional SAFEARRAY with lower
+// bound 0 and one element per int of `numbers`, in order. `numbers` is only
+// read. Nothing when `numbers` is null, the ints cannot be had (a Java
+// exception is then pending) or the vector cannot be created (after a
+// diagnostic line).
+std::optional<unique_variant> newNumberVector(JNIEnv* env, jintArray numbers);
 
 }  // namespace vardelon

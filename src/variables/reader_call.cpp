@@ -1,18 +1,15 @@
 #include "variables/reader_call.h"
 
 #include "link/arguments.h"
-#include "link/invoke.h"
 
 namespace vardelon {
 
-HRESULT callReader(ServerMember member, std::optional<jint> instance, const VARIANTARG* argument,
-                   VARIANT* result) {
-  if (instance && argument) {
-    return invokeMember(member, {integerArgument(*instance), *argument}, result);
-  }
-  if (instance) return invokeMember(member, {integerArgument(*instance)}, result);
-  if (argument) return invokeMember(member, {*argument}, result);
-  return invokeMember(member, {}, result);
+HRESULT invokeReader(ServerCall& call, std::optional<jint> instance, const VARIANTARG* argument,
+                     VARIANT* result) {
+  if (instance && argument) return call.invoke({integerArgument(*instance), *argument}, result);
+  if (instance) return call.invoke({integerArgument(*instance)}, result);
+  if (argument) return call.invoke({*argument}, result);
+  return call.invoke({}, result);
 }
 
 }  // namespace vardelon

@@ -6,14 +6,14 @@
 
 #include <optional>
 
-#include "link/server_member.h"
+#include "link/server_call.h"
 #include "platform/automation.h"
 
 namespace vardelon {
 
-// Invokes `member` with `instance` (when there is one) and then `argument`
-// (when there is one).
-HRESULT callReader(ServerMember member, std::optional<jint> instance, const VARIANTARG* argument,
-                   VARIANT* result);
+// Invokes the call's member with `instance` (when there is one) and then
+// `argument` (when there is one).
+HRESULT invokeReader(ServerCall& call, std::optional<jint> instance, const VARIANTARG* argument,
+                     VARIANT* result);
 
 }  // namespace vardelon

@@ -1,26 +1,25 @@
 #include "variables/value_vector.h"
 
 #include "convert/java_to_variant.h"
-#include "link/holders.h"
+#include "link/local_ref.h"
+#include "variables/vector.h"
 
 namespace vardelon {
 
-VARIANT newValueVector(JNIEnv* env, jobjectArray values) {
-  VARIANT held;
-  VariantInit(&held);
-  if (values == nullptr) return held;
+std::optional<unique_variant> newValueVector(JNIEnv* env, jobjectArray values) {
+  if (values == nullptr) return std::nullopt;
   const jsize count = env->GetArrayLength(values);
-  unique_safearray vector(SafeArrayCreateVector(VT_VARIANT, 0, count));
-  if (!vector) return held;
+  unique_safearray vector = newVector(VT_VARIANT, count);
+  if (!vector) return std::nullopt;
   for (LONG i = 0; i < count; ++i) {
-    unique_variant converted(javaToVariant(env, env->GetObjectArrayElement(values, i)));
-    if (env->ExceptionCheck()) return held;
+    const local_ref element(env, env->GetObjectArrayElement(values, i));
+    if (!element && env->ExceptionCheck()) return std::nullopt;
+    std::optional<unique_variant> converted = javaToVariant(env, element.get());
+    if (!converted) return std::nullopt;
     // The vector keeps a copy; `converted` is cleared at the end of the turn.
-    SafeArrayPutElement(vector.get(), &i, converted.get());
+    SafeArrayPutElement(vector.get(), &i, converted->get());
   }
-  V_VT(&held) = VT_ARRAY | VT_VARIANT;
-  V_ARRAY(&held) = vector.release();
-  return held;
+  return holdVector(std::move(vector), VT_VARIANT);
 }
 
 }  // namespace vardelon

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "com_mintova_vardelon_VardelonLink.h"
-#include "link/connection.h"
 #include "link/holders.h"
+#include "link/local_ref.h"
 #include "link/text.h"
 #include "variables/reader_call.h"
 #include "variables/result_vector.h"
@@ -24,18 +24,19 @@ bool copyNames(JNIEnv* env, SAFEARRAY* names, LONG lower, jobjectArray strings, 
     BSTR fetched = nullptr;
     if (FAILED(SafeArrayGetElement(names, &index, &fetched))) return false;
     unique_bstr copy(fetched);
-    jstring name = bstrToJavaString(env, copy.get());
-    if (name == nullptr) return false;
-    env->SetObjectArrayElement(strings, slot, name);
+    const local_ref name(env, bstrToJavaString(env, copy.get()));
+    if (!name) return false;
+    env->SetObjectArrayElement(strings, slot, name.get());
   }
   return true;
 }
 
 jobjectArray readNames(JNIEnv* env, ServerMember member, std::optional<jint> instance) {
-  if (!serverConnected) return nullptr;
+  ServerCall call(member);
+  if (!call) return nullptr;
   unique_variant result;
   // The outcome of the call shows in the result: a failed call leaves it empty.
-  callReader(member, instance, nullptr, result.get());
+  invokeReader(call, instance, nullptr, result.get());
   SAFEARRAY* names = resultVector(*result, VT_BSTR);
   if (names == nullptr) return nullptr;
   LONG lower = 0;
@@ -46,12 +47,14 @@ jobjectArray readNames(JNIEnv* env, ServerMember member, std::optional<jint> ins
   }
   const std::int64_t count = std::int64_t{upper} - lower + 1;
   if (count > std::numeric_limits<jsize>::max()) return nullptr;
-  jclass stringClass = env->FindClass("java/lang/String");
-  if (stringClass == nullptr) return nullptr;
-  jobjectArray strings = env->NewObjectArray(static_cast<jsize>(count), stringClass, nullptr);
-  if (strings == nullptr) return nullptr;
-  if (!copyNames(env, names, lower, strings, static_cast<jsize>(count))) return nullptr;
-  return strings;
+  const local_ref stringClass(env, env->FindClass("java/lang/String"));
+  if (!stringClass) return nullptr;
+  local_ref strings(env,
+                    env->NewObjectArray(static_cast<jsize>(count), stringClass.get(), nullptr));
+  if (!strings || !copyNames(env, names, lower, strings.get(), static_cast<jsize>(count))) {
+    return nullptr;
+  }
+  return strings.release();
 }
 
 }  // namespace

@@ -5,10 +5,8 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "convert/variant_to_java.h"
 #include "link/arguments.h"
-#include "link/diagnostic.h"
 #include "link/holders.h"
 #include "link/text.h"
-#include "variables/connection_check.h"
 #include "variables/reader_call.h"
 
 namespace vardelon {
@@ -16,13 +14,13 @@ namespace {
 
 jobject readValueByName(JNIEnv* env, ServerMember member, std::optional<jint> instance,
                         jstring name) {
-  if (!requireConnection()) return nullptr;
+  ServerCall call(member);
+  if (!call) return nullptr;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return nullptr;
   const VARIANT nameArgument = textArgument(text.get());
   unique_variant result;
-  HRESULT called = callReader(member, instance, &nameArgument, result.get());
-  if (FAILED(called)) reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
+  invokeReader(call, instance, &nameArgument, result.get());
   // Converted whatever the outcome: the converter reports an empty result.
   return variantToJava(env, *result);
 }

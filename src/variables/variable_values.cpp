@@ -7,7 +7,7 @@
 #include "link/arguments.h"
 #include "link/diagnostic.h"
 #include "link/holders.h"
-#include "variables/connection_check.h"
+#include "link/local_ref.h"
 #include "variables/number_vector.h"
 #include "variables/reader_call.h"
 #include "variables/result_vector.h"
@@ -34,29 +34,31 @@ bool convertValues(JNIEnv* env, SAFEARRAY* values, jobjectArray objects, jsize c
       reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(fetched));
       continue;
     }
-    jobject object = variantToJava(env, *element);
+    const local_ref object(env, variantToJava(env, *element));
     if (env->ExceptionCheck()) return false;
-    env->SetObjectArrayElement(objects, i, object);
+    env->SetObjectArrayElement(objects, i, object.get());
   }
   return true;
 }
 
 jobjectArray readValuesByNumber(JNIEnv* env, ServerMember member, std::optional<jint> instance,
                                 jintArray numbers) {
-  if (!requireConnection()) return nullptr;
-  unique_variant numberVector(newNumberVector(env, numbers));
-  if (V_VT(numberVector.get()) == VT_EMPTY) return nullptr;
-  const VARIANT numbersArgument = byReference(*numberVector);
+  ServerCall call(member);
+  if (!call) return nullptr;
+  std::optional<unique_variant> numberVector = newNumberVector(env, numbers);
+  if (!numberVector) return nullptr;
+  const VARIANT numbersArgument = byReference(**numberVector);
   unique_variant result;
   // The outcome of the call shows in the result: a failed call leaves it empty.
-  callReader(member, instance, &numbersArgument, result.get());
+  invokeReader(call, instance, &numbersArgument, result.get());
   const jsize count = env->GetArrayLength(numbers);
-  jclass objectClass = env->FindClass("java/lang/Object");
-  if (objectClass == nullptr) return nullptr;
-  jobjectArray objects = env->NewObjectArray(count, objectClass, nullptr);
-  if (objects == nullptr) return nullptr;
-  if (!convertValues(env, resultVector(*result, VT_VARIANT), objects, count)) return nullptr;
-  return objects;
+  const local_ref objectClass(env, env->FindClass("java/lang/Object"));
+  if (!objectClass) return nullptr;
+  local_ref objects(env, env->NewObjectArray(count, objectClass.get(), nullptr));
+  if (!objects || !convertValues(env, resultVector(*result, VT_VARIANT), objects.get(), count)) {
+    return nullptr;
+  }
+  return objects.release();
 }
 
 }  // namespace

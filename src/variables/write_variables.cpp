@@ -1,13 +1,12 @@
 // setVariableValue, setVariableValues and setVariableChangeNotification: data
-// from Java to one instance's variables. No result is asked for.
+// from Java to one instance's variables. No result is asked for. An argument
+// that cannot be built means no call at all.
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "convert/java_to_variant.h"
 #include "link/arguments.h"
-#include "link/diagnostic.h"
 #include "link/holders.h"
-#include "link/invoke.h"
+#include "link/server_call.h"
 #include "link/text.h"
-#include "variables/connection_check.h"
 #include "variables/number_vector.h"
 #include "variables/value_vector.h"
 
@@ -21,38 +20,35 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValue(J
                                                                                jint instance,
                                                                                jstring name,
                                                                                jobject value) {
-  if (!requireConnection()) return;
+  ServerCall call(ServerMember::SetVariableValueByName);
+  if (!call) return;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return;
-  unique_variant converted(javaToVariant(env, value));
-  if (env->ExceptionCheck()) return;
-  invokeMember(ServerMember::SetVariableValueByName,
-               {integerArgument(instance), textArgument(text.get()), *converted}, nullptr);
+  std::optional<unique_variant> converted = javaToVariant(env, value);
+  if (!converted) return;
+  call.invoke({integerArgument(instance), textArgument(text.get()), **converted});
 }
 
 // The two vectors keep the lengths of their own Java arrays; the numbers are
 // complete, and the Java ints given back, before the first value converts.
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValues(
     JNIEnv* env, jobject, jint instance, jintArray numbers, jobjectArray values) {
-  if (!requireConnection()) return;
-  unique_variant numberVector(newNumberVector(env, numbers));
-  if (V_VT(numberVector.get()) == VT_EMPTY) return;
-  unique_variant valueVector(newValueVector(env, values));
-  if (V_VT(valueVector.get()) == VT_EMPTY) return;
-  HRESULT called = invokeMember(
-      ServerMember::SetVariableValues,
-      {integerArgument(instance), byReference(*numberVector), byReference(*valueVector)}, nullptr);
-  if (FAILED(called)) reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
+  ServerCall call(ServerMember::SetVariableValues);
+  if (!call) return;
+  std::optional<unique_variant> numberVector = newNumberVector(env, numbers);
+  if (!numberVector) return;
+  std::optional<unique_variant> valueVector = newValueVector(env, values);
+  if (!valueVector) return;
+  call.invoke({integerArgument(instance), byReference(**numberVector), byReference(**valueVector)});
 }
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableChangeNotification(
     JNIEnv* env, jobject, jint instance, jstring name) {
-  if (!requireConnection()) return;
+  ServerCall call(ServerMember::SetVarChangeNotification);
+  if (!call) return;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return;
-  HRESULT called = invokeMember(ServerMember::SetVarChangeNotification,
-                                {integerArgument(instance), textArgument(text.get())}, nullptr);
-  if (FAILED(called)) reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(called));
+  call.invoke({integerArgument(instance), textArgument(text.get())});
 }
 
 }  // extern "C"

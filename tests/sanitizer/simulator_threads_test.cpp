@@ -30,14 +30,14 @@ class Server {
  public:
   explicit Server(IDispatch* dispatch) : dispatch_(dispatch) {}
 
-  static unique_com<IDispatch> create() {
+  static com_ptr<IDispatch> create() {
     CLSID classId{};
     void* created = nullptr;
     if (FAILED(CLSIDFromProgID(OLESTR("Vardelon.Application"), &classId)) ||
         FAILED(CoCreateInstance(classId, nullptr, CLSCTX_SERVER, IID_IDispatch, &created))) {
-      return unique_com<IDispatch>();
+      return com_ptr<IDispatch>();
     }
-    return unique_com<IDispatch>(static_cast<IDispatch*>(created));
+    return com_ptr<IDispatch>(static_cast<IDispatch*>(created));
   }
 
   // The result as variantText writes it, or the failure's code.
@@ -123,7 +123,7 @@ class SimulatorThreadsTest : public LeakCheckedTest {
   Server server() const { return Server(server_.get()); }
 
  private:
-  unique_com<IDispatch> server_;
+  com_ptr<IDispatch> server_;
 };
 
 TEST_F(SimulatorThreadsTest, ThreadsCallingOneObjectEachReadBackTheirOwnWrites) {
@@ -172,7 +172,7 @@ TEST_F(SimulatorThreadsTest, ThreadsCallingOneObjectEachReadBackTheirOwnWrites) 
 TEST_F(SimulatorThreadsTest, ObjectsCreatedAtOnceShareOneApplication) {
   std::atomic<int> written = 0;
   const std::vector<std::string> faults = onThreads([&written](int thread) -> std::string {
-    unique_com<IDispatch> own = Server::create();
+    com_ptr<IDispatch> own = Server::create();
     if (!own) return "no object";
     const Server server(own.get());
     const std::string mark = "uvo Thread" + std::to_string(thread) + " " + std::to_string(thread);

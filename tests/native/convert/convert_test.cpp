@@ -60,7 +60,12 @@ ConvertTest::JavaResult ConvertTest::toJava(const VARIANT& value) {
 
 ConvertTest::VariantResult ConvertTest::toVariant(jobject value) {
   VariantResult result{};
-  result.diagnostics = captureStderr([&] { result.value = keep(javaToVariant(env(), value)); });
+  result.diagnostics = captureStderr([&] {
+    std::optional<unique_variant> built = javaToVariant(env(), value);
+    result.built = built.has_value();
+    // A value that could not be built shows as VT_EMPTY, as a refused one does.
+    result.value = keep(built ? built->release() : VARIANT{});
+  });
   return result;
 }
 

@@ -41,6 +41,7 @@ class ConvertTest : public NativeTest {
   struct VariantResult {
     VARIANT value;  // cleared at the end of the test
     std::string diagnostics;
+    bool built;  // false when no call may be made with it
   };
 
   JavaResult toJava(const VARIANT& value);

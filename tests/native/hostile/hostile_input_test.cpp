@@ -184,15 +184,15 @@ TEST_F(HostileInputTest, EveryHostileInputGivesItsNeutralValueAndLineAndLeaksNot
         "ARRAY R8 [0:2][0:2] {1, 2, 0, 0}) no result"}},
 
       // ---- From Java: huge and empty arrays. 65536 rows of row 0's 65536
-      // doubles need 32 GiB; empty arrays go as 0 x 0 matrices and empty lists.
+      // doubles need 32 GiB: a value that cannot be built makes no call. Empty
+      // arrays go as 0 x 0 matrices and empty lists.
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          jobjectArray rows = newObjectArray(e, "[D", std::vector<jobject>(65536, nullptr));
          e->SetObjectArrayElement(rows, 0, javaRow<jdouble>(e, std::vector<jdouble>(65536)));
          VL(setVariableValue)(e, nullptr, 1, text(u"m"), rows);
        }),
-       "nothing", "Cannot create an OLE array of 65536 x 65536 elements\n",
-       {R"(SetVariableValueByName METHOD 0x400 (I4 1, BSTR "m", EMPTY) no result)"}},
+       "nothing", "Cannot create an OLE array of 65536 x 65536 elements\n", {}},
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(setVariableValues)(e, nullptr, 1, ints({0, 1}),

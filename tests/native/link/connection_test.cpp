@@ -30,6 +30,16 @@ void disconnectHere() {
   Java_com_mintova_vardelon_VardelonLink_disconnect(nullptr, nullptr);
 }
 
+// The identifiers the current connection resolved, in table order.
+std::vector<DISPID> memberDispIds() {
+  const ConnectionLease connection;
+  std::vector<DISPID> ids;
+  for (std::size_t index = 0; connection && index < kServerMemberCount; ++index) {
+    ids.push_back(connection->memberDispId(memberAt(index)));
+  }
+  return ids;
+}
+
 // Runs `call` on a new thread and tells whether it left that thread's COM
 // initialisation as it found it: none.
 template <typename Call>
@@ -56,7 +66,7 @@ void expectAllMembersResolved(const std::vector<NameLookup>& lookups, std::size_
     EXPECT_EQ(lookup.names, std::vector{ScriptedServer::memberName(member)});
     EXPECT_EQ(lookup.locale, kLocale);
     EXPECT_EQ(lookup.result, S_OK);
-    EXPECT_EQ(memberDispIds[index], ScriptedServer::dispIdOf(member));
+    EXPECT_EQ(memberDispIds().at(index), ScriptedServer::dispIdOf(member));
   }
 }
 
@@ -92,7 +102,7 @@ TEST_F(ConnectionTest, HoldsExactlyTwoReferencesWhileConnectedAndGivesBothBack) 
 TEST_F(ConnectionTest, ConnectWhileConnectedMakesNoComCall) {
   ASSERT_TRUE(connect());
   const ObjectCounts counts = server.objects().at(0);
-  const std::vector<DISPID> dispIds(std::begin(memberDispIds), std::end(memberDispIds));
+  const std::vector<DISPID> dispIds = memberDispIds();
 
   EXPECT_TRUE(connect());
 
@@ -100,7 +110,7 @@ TEST_F(ConnectionTest, ConnectWhileConnectedMakesNoComCall) {
   EXPECT_EQ(server.objects()[0].addRefs, counts.addRefs);
   EXPECT_EQ(server.objects()[0].releases, counts.releases);
   EXPECT_EQ(server.lookups().size(), kServerMemberCount);
-  EXPECT_EQ(std::vector(std::begin(memberDispIds), std::end(memberDispIds)), dispIds);
+  EXPECT_EQ(memberDispIds(), dispIds);
 }
 
 TEST_F(ConnectionTest, ReconnectMakesANewObjectAndResolvesEveryMemberAgain) {

@@ -1,13 +1,20 @@
 // The one helper that calls the server: the exact shape of every Invoke.
-#include "link/invoke.h"
 #include "link/arguments.h"
 #include "link/holders.h"
+#include "link/server_call.h"
 #include "server_test.h"
 
 namespace vardelon::testing {
 namespace {
 
 constexpr LCID kLocale = 0x400;
+
+// One call as every export makes it.
+HRESULT invokeMember(ServerMember member, std::initializer_list<VARIANTARG> arguments,
+                     VARIANT* result) {
+  ServerCall call(member);
+  return call.invoke(arguments, result);
+}
 
 class InvokeTest : public ServerTest {
  protected:
@@ -40,6 +47,7 @@ void expectConstantParts(const RecordedCall& call, ServerMember member) {
 TEST_F(InvokeTest, AMemberWithoutArgumentsGetsAllFourFieldsZero) {
   for (std::size_t index = 0; index < kServerMemberCount; ++index) {
     const auto member = static_cast<ServerMember>(index);
+    if (memberRow(member).argumentCount != 0) continue;
     SCOPED_TRACE(::testing::PrintToString(member));
     server.reset();
 

@@ -230,13 +230,13 @@ TEST_F(VariableValuesTest, NullNumbersMakeNoCall) {
   EXPECT_TRUE(server.calls().empty());
 }
 
-TEST_F(VariableValuesTest, AVectorThatCannotBeCreatedMakesNoCall) {
+TEST_F(VariableValuesTest, AVectorThatCannotBeCreatedMakesNoCallAndSaysSo) {
   for (const ValuesTwin& twin : kTwins) {
     SCOPED_TRACE(twin.method);
     LayerFailure failure(LayerFunction::SafeArrayCreateVector);
     std::string written;
     EXPECT_EQ(values(twin, newInts({1, 2}), &written), std::vector<std::string>{"null"});
-    EXPECT_EQ(written, "");
+    EXPECT_EQ(written, "Cannot create an OLE array of 2 elements\n");
     EXPECT_EQ(failure.calls(), 1);
   }
   EXPECT_TRUE(server.calls().empty());

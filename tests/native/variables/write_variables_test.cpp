@@ -260,12 +260,13 @@ TEST_F(SetVariableValuesTest, ANullListMakesNoCallAndConvertsNothing) {
   EXPECT_TRUE(server.calls().empty());
 }
 
-TEST_F(SetVariableValuesTest, AVectorThatCannotBeCreatedMakesNoCall) {
+TEST_F(SetVariableValuesTest, AVectorThatCannotBeCreatedMakesNoCallAndSaysSo) {
   for (const int succeeding : {0, 1}) {  // the numbers, then the values
     SCOPED_TRACE(succeeding == 0 ? "numbers" : "values");
     LayerFailure failure(LayerFunction::SafeArrayCreateVector, succeeding);
 
-    EXPECT_EQ(setValues(newInts({1, 2}), newObjects({newDouble(1), newDouble(2)})), "");
+    EXPECT_EQ(setValues(newInts({1, 2}), newObjects({newDouble(1), newDouble(2)})),
+              "Cannot create an OLE array of 2 elements\n");
 
     EXPECT_EQ(failure.calls(), succeeding + 1);
   }

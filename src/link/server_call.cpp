@@ -1,0 +1,59 @@
+#include "link/server_call.h"
+
+#include <algorithm>
+
+#include "link/diagnostic.h"
+#include "link/holders.h"
+
+namespace vardelon {
+namespace {
+
+// The most arguments any member takes.
+constexpr std::size_t kMaxArguments = 3;
+
+// The texts a server leaves in the exception record are the caller's to free.
+struct ExceptionRecord : EXCEPINFO {
+  ExceptionRecord() : EXCEPINFO{} {}
+  ExceptionRecord(const ExceptionRecord&) = delete;
+  ExceptionRecord& operator=(const ExceptionRecord&) = delete;
+  ~ExceptionRecord() {
+    SysFreeString(bstrSource);
+    SysFreeString(bstrDescription);
+    SysFreeString(bstrHelpFile);
+  }
+};
+
+}  // namespace
+
+ServerCall::ServerCall(ServerMember member) : member_(member) {
+  if (!lease_ && memberRow(member).saysNotConnected)
+    reportDiagnostic("Not connected to Vardelon\n");
+}
+
+HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT* result) {
+  const MemberRow& row = memberRow(member_);
+  if (!lease_) return E_UNEXPECTED;
+  if (arguments.size() != row.argumentCount || arguments.size() > kMaxArguments) {
+    return DISP_E_BADPARAMCOUNT;
+  }
+  // The server takes the arguments last-first.
+  VARIANTARG reversed[kMaxArguments]{};
+  std::reverse_copy(arguments.begin(), arguments.end(), reversed);
+
+  DISPPARAMS parameters{};
+  if (arguments.size() > 0) {
+    parameters.rgvarg = reversed;
+    parameters.cArgs = static_cast<UINT>(arguments.size());
+  }
+  ExceptionRecord exception;
+  UINT argumentError = 0;
+  const HRESULT invoked = lease_->serverDispatch()->Invoke(
+      lease_->memberDispId(member_), IID_NULL, kServerLocale, row.invokeKind, &parameters, result,
+      &exception, &argumentError);
+  if (FAILED(invoked) && row.reportsInvokeError) {
+    reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(invoked));
+  }
+  return invoked;
+}
+
+}  // namespace vardelon
