@@ -75,6 +75,8 @@ Built wrapperToVariant(JNIEnv* env, const ElementType& type, jclass wrapper, job
   if (accessor == nullptr) return std::nullopt;
   unique_variant result(variantOfType(type.tag));
   type.unbox(env, value, accessor, *result);
+  // The accessor cannot throw, but JNI wants its outcome looked at.
+  if (env->ExceptionCheck()) return std::nullopt;
   return result;
 }
 

@@ -255,6 +255,10 @@ struct FakeJniFunctions {
     return JNI_FALSE;  // nothing here ever throws
   }
 
+  // The environment keeps every object it made for its whole life, so a
+  // local reference given back frees nothing.
+  static void JNICALL deleteLocalRef(JNIEnv* env, jobject) { of(env); }
+
   // Arrays
 
   static jsize JNICALL getArrayLength(JNIEnv* env, jarray array) {
@@ -393,6 +397,7 @@ FakeJniEnv::FakeJniEnv() : table_{} {
   table_.CallDoubleMethodV = &F::callAccessorV<jdouble, &jvalue::d>;
   table_.CallBooleanMethodV = &F::callAccessorV<jboolean, &jvalue::z>;
   table_.ExceptionCheck = &F::exceptionCheck;
+  table_.DeleteLocalRef = &F::deleteLocalRef;
   table_.GetArrayLength = &F::getArrayLength;
   table_.NewObjectArray = &F::newObjectArray;
   table_.GetObjectArrayElement = &F::getObjectArrayElement;

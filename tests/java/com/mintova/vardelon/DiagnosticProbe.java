@@ -97,6 +97,44 @@ public final class DiagnosticProbe {
     // clang-format on
   }
 
+  /** Values of 10^5 rows and of 10^5 elements, and a text too long for an OLE string. */
+  static List<Call> largeValues() {
+    final int large = 100_000;
+    double[][] tall = new double[large][2];
+    tall[large - 1][1] = 7.5;
+    int[] zeros = new int[large];
+    Object[] values = new Object[large];
+    Arrays.fill(values, 2.5);
+    // clang-format off
+    return Arrays.asList(
+        command("setVariableValue(71, \"Tall\", double[100000][2])",
+            () -> LINK.setVariableValue(71, "Tall", tall)),
+        call("variableValue(71, \"Tall\") last", () -> {
+          double[][] read = (double[][]) LINK.variableValue(71, "Tall");
+          return read.length + " x " + read[0].length + ", " + read[large - 1][1];
+        }),
+        call("variableValues(1, 100000 zeros) last", () -> {
+          Object[] read = LINK.variableValues(1, zeros);
+          return read.length + ", " + read[large - 1];
+        }),
+        command("setVariableValues(71, 100000 zeros, 100000 values)",
+            () -> LINK.setVariableValues(71, zeros, values)),
+        call("variableValue(71, \"Tall\")", () -> LINK.variableValue(71, "Tall")),
+        command("setVariableValue(71, \"Text\", \"before\")",
+            () -> LINK.setVariableValue(71, "Text", "before")),
+        command("setVariableValue(71, \"Text\", 2147483645 characters)",
+            () -> LINK.setVariableValue(71, "Text", repeat('a', 2147483645))),
+        call("variableValue(71, \"Text\")", () -> LINK.variableValue(71, "Text")),
+        command("execute(2147483645 characters)", () -> LINK.execute(repeat(' ', 2147483645))));
+    // clang-format on
+  }
+
+  /** The longest text a JVM holds; built outside the library, freed once sent. */
+  private static String repeat(char character, int count) {
+    char[] one = {character};
+    return new String(one).repeat(count);
+  }
+
   static String show(Object value) {
     if (value instanceof String) {
       return "\"" + value + "\"";
@@ -119,6 +157,10 @@ public final class DiagnosticProbe {
     switch (args[0]) {
       case "disconnected":
         calls.addAll(everyMethod());
+        break;
+      case "large":
+        calls.add(call("connect()", LINK::connect));
+        calls.addAll(largeValues());
         break;
       case "afterQuit":
         calls.add(call("connect()", LINK::connect));

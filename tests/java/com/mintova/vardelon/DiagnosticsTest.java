@@ -5,6 +5,8 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
@@ -46,18 +48,30 @@ class DiagnosticsTest {
       "disconnect()\n");
   // clang-format on
 
+  /**
+   * The probe's standard error. It runs under -Xcheck:jni, which reports on standard output: that
+   * must stay empty. The heap holds the longest text a JVM can make.
+   */
   private static String transcript(String scenario) throws Exception {
-    Process process = new ProcessBuilder(
-        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-cp",
-        System.getProperty("vardelon.test.linkJar") + File.pathSeparator
-            + System.getProperty("vardelon.test.testJar"),
-        DiagnosticProbe.class.getName(), scenario)
-                          .redirectOutput(ProcessBuilder.Redirect.DISCARD)
-                          .start();
-    byte[] errors = process.getErrorStream().readAllBytes();
-    assertTrue(process.waitFor(60, TimeUnit.SECONDS), "the probe JVM did not finish");
-    assertEquals(0, process.exitValue(), () -> new String(errors, StandardCharsets.UTF_8));
-    return new String(errors, StandardCharsets.UTF_8);
+    Path output = Files.createTempFile("vardelon-probe", ".out");
+    try {
+      Process process = new ProcessBuilder(
+          Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
+          "-Xmx4g", "-cp",
+          System.getProperty("vardelon.test.linkJar") + File.pathSeparator
+              + System.getProperty("vardelon.test.testJar"),
+          DiagnosticProbe.class.getName(), scenario)
+                            .redirectOutput(output.toFile())
+                            .start();
+      byte[] errors = process.getErrorStream().readAllBytes();
+      assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the probe JVM did not finish");
+      assertEquals(0, process.exitValue(), () -> new String(errors, StandardCharsets.UTF_8));
+      assertEquals("", new String(Files.readAllBytes(output), StandardCharsets.UTF_8),
+          "-Xcheck:jni reported");
+      return new String(errors, StandardCharsets.UTF_8);
+    } finally {
+      Files.delete(output);
+    }
   }
 
   @Test
@@ -70,6 +84,26 @@ class DiagnosticsTest {
     assertEquals("connect() = true\nquit()\n" + EVERY_METHOD_DISCONNECTED
             + "connect() = true\nvariableValue(1, \"Speed\") = 12.5\n",
         transcript("afterQuit"));
+  }
+
+  @Test
+  void valuesOfAnySizeAndATextTooLongForAnOleString() throws Exception {
+    // clang-format off
+    assertEquals(String.join("",
+        "connect() = true\n",
+        "setVariableValue(71, \"Tall\", double[100000][2])\n",
+        "variableValue(71, \"Tall\") last = \"100000 x 2, 7.5\"\n",
+        "variableValues(1, 100000 zeros) last = \"100000, 12.5\"\n",
+        "setVariableValues(71, 100000 zeros, 100000 values)\n",
+        "variableValue(71, \"Tall\") = 2.5\n",
+        "setVariableValue(71, \"Text\", \"before\")\n",
+        "Cannot create an OLE string of 2147483645 characters\n",
+        "setVariableValue(71, \"Text\", 2147483645 characters)\n",
+        "variableValue(71, \"Text\") = \"before\"\n",
+        "Cannot create an OLE string of 2147483645 characters\n",
+        "execute(2147483645 characters)\n"),
+        transcript("large"));
+    // clang-format on
   }
 
   @Test
