@@ -147,6 +147,42 @@ TEST_F(ConnectionTest, ConnectAndDisconnectOnOneThreadBalanceItsComInitialisatio
   EXPECT_TRUE(connected);
 }
 
+// A host whose thread already joined a single-threaded apartment keeps it:
+// the library ends only what it began, and it began nothing there.
+TEST_F(ConnectionTest, DisconnectAndQuitLeaveTheHostsOwnApartment) {
+  for (const bool quitting : {false, true}) {
+    SCOPED_TRACE(quitting ? "quit" : "disconnect");
+    HRESULT afterwards = S_OK;
+    bool connected = false;
+    std::thread([&] {
+      ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+      connected = connectHere();
+      quitting ? Java_com_mintova_vardelon_VardelonLink_quit(nullptr, nullptr) : disconnectHere();
+      afterwards = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      if (SUCCEEDED(afterwards)) CoUninitialize();
+      CoUninitialize();  // the host's own
+    }).join();
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(afterwards, RPC_E_CHANGED_MODE) << "the host's apartment was taken away";
+  }
+}
+
+// Ending the connection on another thread ends no COM initialisation there:
+// the library began none on that thread.
+TEST_F(ConnectionTest, DisconnectOnAnotherThreadLeavesThatThreadsComAlone) {
+  ASSERT_TRUE(connect());
+  HRESULT afterwards = S_OK;
+  std::thread([&] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    disconnectHere();
+    afterwards = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
+  EXPECT_EQ(afterwards, S_FALSE) << "the thread's own initialisation was ended";
+  EXPECT_FALSE(isConnected());
+}
+
 TEST_F(ConnectionTest, OverlappingConnectsMakeOneServerObject) {
   // The first connect stays inside object creation while the others arrive.
   server.slowCreation(std::chrono::milliseconds(200));

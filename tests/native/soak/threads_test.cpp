@@ -130,5 +130,42 @@ TEST_F(ThreadsTest, ThreadsConnectingAtOnceMakeOneConnection) {
   EXPECT_EQ(written, "Invoke error 0x80020006\nUnknown OLE variant type (0)\n");
 }
 
+// Threads read while one of them ends the connection (disconnect and quit
+// in turn) and makes it again: each read gives the application's answer or
+// the neutral one, and no call uses an object already given back.
+TEST_F(ThreadsTest, ReadersSurviveTheConnectionEndingUnderThem) {
+  ASSERT_TRUE(VL(connect)(env(), nullptr)) << "AUTOMATION_REGISTRY must name the simulator";
+  std::atomic<int> readersLeft = kThreads - 1;
+  std::vector<std::string> faults;
+  // The reads that found the connection ending say so on standard error.
+  captureStderr([&] {
+    faults = onThreads([&](JNIEnv* env, int thread) -> std::string {
+      if (thread == 0) {
+        for (int cycle = 0; readersLeft > 0; ++cycle) {
+          cycle % 2 == 0 ? VL(disconnect)(env, nullptr) : VL(quit)(env, nullptr);
+          if (!VL(connect)(env, nullptr)) return "connect gave false";
+        }
+        return "";
+      }
+      std::string fault;
+      for (int round = 0; round < kRounds && fault.empty(); ++round) {
+        if (env->PushLocalFrame(16) != JNI_OK) return "no local frame";
+        const std::string version = javaText(env, VL(version)(env, nullptr));
+        const std::string speed = javaText(
+            env, VL(variableValue)(env, nullptr, 1, newString(env, u"Speed")));
+        env->PopLocalFrame(nullptr);
+        if (version != R"(java.lang.String "Vardelon Simulator 1.0")" &&
+            version != R"(java.lang.String "?")") {
+          fault = version;
+        }
+        if (speed != "java.lang.Double 12.5" && speed != "null") fault = speed;
+      }
+      --readersLeft;
+      return fault;
+    });
+  });
+  EXPECT_EQ(faults, std::vector<std::string>(kThreads));
+}
+
 }  // namespace
 }  // namespace vardelon::testing
