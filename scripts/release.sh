@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes a release in dist/, from the version that CMakeLists.txt's project()
+# gives:
+#   vardelon-link-<version>.jar          classes and the stripped natives of linux-x86_64,
+#                                        windows-x86 and windows-x86_64
+#   vardelon-link-<version>.pom          com.mintova:vardelon-link:<version>
+#   vardelon-link-<version>-sources.jar, vardelon-link-<version>-javadoc.jar
+#   vardelon-link-<version>-windows.zip  both DLLs, the simulator, its per-user set-up, the
+#                                        console, a README
+#   debug/<os>-<arch>/<file>.debug       the debug information of every stripped native
+#
+#   scripts/release.sh
+#
+# It builds the windows-x86 and windows-x64 presets, then the release preset
+# (build/release). A release is the commit tagged v<version>: the script
+# prints the tag command and pushes nothing. scripts/maven-install.sh
+# installs dist/ into a Maven repository.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+for preset in windows-x86 windows-x64; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" --target VardelonLink vardelon_simulator vardelon_simulator_server
+done
+cmake --preset release
+cmake --build --preset release
+
+build=build/release
+version=$(cat "$build/version.txt")
+name=vardelon-link-$version
+
+rm -rf dist
+mkdir -p dist/debug
+cp "$build/maven/$name.jar" "$build/maven/$name.pom" "$build/maven/$name-sources.jar" \
+   "$build/maven/$name-javadoc.jar" dist/
+cp -r "$build/natives-debug/." dist/debug/
+
+# The Windows zip: x86/ and x64/ each hold the DLL for a JVM of that width and
+# the simulator; the set-up scripts beside them register the simulator's
+# program of the machine's width.
+stage=$build/windows-zip
+rm -rf "$stage"
+natives=()
+for arch in x86:windows-x86 x64:windows-x64; do
+  for file in VardelonLink.dll vardelon_simulator.dll vardelon_simulator.exe; do
+    natives+=("${arch%%:*}=build/${arch#*:}/bin/$file")
+  done
+done
+cmake -DOBJCOPY=objcopy -DSTRIPPED_DIR="$stage/$name-windows" -DDEBUG_DIR="$stage/debug" \
+  "-DNATIVES=$(IFS=';'; echo "${natives[*]}")" -P cmake/StripNatives.cmake
+cp -n "$stage"/debug/x86/* dist/debug/windows-x86/
+cp -n "$stage"/debug/x64/* dist/debug/windows-x86_64/
+cp build/windows-x64/register-simulator.cmd build/windows-x64/unregister-simulator.cmd \
+   "$stage/$name-windows/"
+console_jar=$build/lib/vardelon-console.jar
+[ -f "$console_jar" ] || console_jar=$build/lib/vardelon-link.jar
+cp "$console_jar" "$stage/$name-windows/"
+# Text files with Windows line ends, for Notepad.
+sed -e "s/@VERSION@/$version/g" -e "s/@CONSOLE_JAR@/${console_jar##*/}/g" -e 's/$/\r/' \
+  scripts/release/README-Windows.txt > "$stage/$name-windows/README.txt"
+sed 's/$/\r/' LICENSE > "$stage/$name-windows/LICENSE.txt"
+(cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name-windows.zip" --format=zip "$name-windows")
+
+echo
+echo "Release $version in dist/:"
+(cd dist && find . -type f -printf '%P\t%s bytes\n' | sort)
+tag=v$version
+if git tag --points-at HEAD 2>/dev/null | grep -qx "$tag"; then
+  echo "HEAD is tagged $tag."
+else
+  [ -z "$(git status --porcelain 2>/dev/null)" ] || echo "The working tree has changes: commit them first."
+  echo "Mark the release: git tag -a $tag -m \"VardelonLink $version\" && git push origin $tag"
+fi
