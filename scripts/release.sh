@@ -54,12 +54,10 @@ cp -n "$stage"/debug/x86/* dist/debug/windows-x86/
 cp -n "$stage"/debug/x64/* dist/debug/windows-x86_64/
 cp build/windows-x64/register-simulator.cmd build/windows-x64/unregister-simulator.cmd \
    "$stage/$name-windows/"
-console_jar=$build/lib/vardelon-console.jar
-[ -f "$console_jar" ] || console_jar=$build/lib/vardelon-link.jar
-cp "$console_jar" "$stage/$name-windows/"
+cp "$build/lib/vardelon-console.jar" "$stage/$name-windows/"
 # Text files with Windows line ends, for Notepad.
-sed -e "s/@VERSION@/$version/g" -e "s/@CONSOLE_JAR@/${console_jar##*/}/g" -e 's/$/\r/' \
-  scripts/release/README-Windows.txt > "$stage/$name-windows/README.txt"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' scripts/release/README-Windows.txt \
+  > "$stage/$name-windows/README.txt"
 sed 's/$/\r/' LICENSE > "$stage/$name-windows/LICENSE.txt"
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name-windows.zip" --format=zip "$name-windows")
 
