@@ -3,8 +3,10 @@
 # As root it installs what is missing; otherwise it prints the apt-get line to run.
 set -euo pipefail
 
+# wine gives the `wine` and `regedit` commands on PATH; wine64 and wine32 are
+# its 64-bit and 32-bit loaders.
 packages=(cmake g++ make openjdk-17-jdk-headless googletest libgtest-dev libbenchmark-dev junit5
-          g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 clang-format clang-tidy
+          g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 clang-format clang-tidy
           clang libclang-rt-14-dev g++-multilib maven libjline3-java tmux
           libmaven-install-plugin-java libmaven-compiler-plugin-java libmaven-resources-plugin-java
           libexec-maven-plugin-java)
@@ -25,8 +27,14 @@ runs_32bit_programs() {
   rm -f "$probe"
   return "$status"
 }
-if runs_32bit_programs; then
+# VARDELON_NO_32BIT=1 takes the path of a machine that runs no 32-bit
+# programs, as configure does, so that both paths can be checked on one.
+if [ "${VARDELON_NO_32BIT:-}" = 1 ]; then
+  echo "32-bit path: off, VARDELON_NO_32BIT=1 is set (wine32 is not installed)"
+elif runs_32bit_programs; then
   packages+=(wine32:i386)
+else
+  echo "32-bit path: off, the kernel runs no 32-bit programs (wine32 is not installed)"
 fi
 
 missing=()
@@ -46,9 +54,19 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
+# Wine, the JDK and the two MinGW-w64 cross compilers bring a few hundred
+# packages (wine32 a whole set of i386 libraries): on a fresh machine this
+# takes several minutes, so each package is named as it is set up.
+echo "Installing ${missing[*]}"
+echo "with what they depend on: several minutes on a fresh machine (Wine, the JDK and the"
+echo "MinGW-w64 cross compilers are large); each package is named as it is set up."
 export DEBIAN_FRONTEND=noninteractive
 if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "Adding the i386 architecture for wine32"
   dpkg --add-architecture i386
 fi
+echo "Reading the package lists (apt-get update)"
 apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+apt-get install -y --no-install-recommends "${missing[@]}" |
+  sed -un 's/^Setting up \([^ ]*\) .*/  set up \1/p'
+echo "Installed: ${missing[*]}"

@@ -4,8 +4,9 @@
 #         the simulator and the native suites with the JVM embedded;
 #   tsan  ThreadSanitizer over the automation layer and the simulator, with
 #         their suites and the threads that call one server object at once.
-# Each preset configures, builds and runs its tests; the script stops at the
-# first failure.
+# Each preset configures, builds, lists its tests (failing when it lists one
+# whose program it did not build) and runs them; the script stops at the first
+# failure. `--list` stops each preset after its listing.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -13,5 +14,10 @@ for preset in asan tsan; do
   echo "== $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  listing="build/$preset/listed-tests.json"
+  ctest --preset "$preset" --show-only=json-v1 > "$listing"
+  cmake -DLISTING="$listing" -P cmake/CheckListedTestsBuilt.cmake
+  if [ "${1:-}" != --list ]; then
+    ctest --preset "$preset"
+  fi
 done

@@ -11,6 +11,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/install-deps.sh
 cmake --preset default
 cmake --build --preset default
+# Which of the two paths this machine takes, as configure found it.
+sed -n 's/^VARDELON_32BIT_PATH:INTERNAL=/Test command: /p' build/default/CMakeCache.txt
 ctest --preset default
 
 if [ "${1:-}" = --quick ]; then

@@ -8,12 +8,9 @@
 #include <string>
 
 #include "types.h"
+#include "wide_integer.h"
 
 namespace automation::coerce {
-
-// Wide enough for every value of every integer VARTYPE, signed and unsigned
-// (GCC and Clang provide it on the 64-bit hosts the layer is built for).
-using WideInteger = __int128;
 
 struct ParsedNumber {
   // &H and &O numbers: the digits' unsigned value; the text's sign is ignored.
