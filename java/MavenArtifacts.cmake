@@ -39,3 +39,5 @@ add_custom_command(
 
 add_custom_target(vardelon_maven_artifacts ALL
   DEPENDS ${maven_base}.jar ${maven_base}-sources.jar ${maven_base}-javadoc.jar)
+# The shipped jar is made by its own target only, never a second time here.
+add_dependencies(vardelon_maven_artifacts vardelon_link_packed_jar)
