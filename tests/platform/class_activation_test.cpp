@@ -102,6 +102,39 @@ TEST_F(ClassActivation, ResolvesARelativeServerPathAgainstTheRegFile) {
   object->Release();
 }
 
+// The working folder, changed for the life of the object.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const std::filesystem::path& folder)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+  ~WorkingFolder() { std::filesystem::current_path(previous_); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+// A registration file named without a folder is read from the working
+// folder, and a relative server path in it names a file in that folder. It
+// is never looked for on the library search path, where ctest puts a decoy
+// of the same name that is no server.
+TEST_F(ClassActivation, ResolvesARelativeServerPathBesideABareRegFileName) {
+  std::filesystem::copy_file(PLATFORM_TEST_SERVER, registry_.folder() / PLATFORM_TEST_DECOY_NAME);
+  registry_.write(
+      "bare.reg",
+      std::string(kRegHeader) + serverRegistration(kTestServerClsidText, PLATFORM_TEST_DECOY_NAME));
+  const WorkingFolder inRegistry(registry_.folder());
+  registry_.use("bare.reg");
+  IUnknown* object = nullptr;
+  ASSERT_EQ(CoCreateInstance(kTestServerClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                             reinterpret_cast<void**>(&object)),
+            S_OK);
+  object->Release();
+}
+
 TEST_F(ClassActivation, ReportsWhyNoObjectWasMade) {
   const std::string missing = (registry_.folder() / "missing.so").string();
   struct Case {

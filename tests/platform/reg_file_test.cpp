@@ -212,6 +212,36 @@ TEST(RegFile, ListsFilesAndFoldersInOrder) {
   EXPECT_EQ(progIdLookup(u"Test.Thing"), kOtherClsid) << "empty and missing entries are skipped";
 }
 
+// A deletion takes the key and every key below it, whatever the case or the
+// alias it is written with, and nothing beside it; a later file can write
+// the key again.
+TEST(RegFile, DeletionsRemoveWholeSubtreesAndLaterFilesOverride) {
+  const auto progId = [](const std::string& name) {
+    return "[HKEY_CLASSES_ROOT\\" + name + "\\CLSID]\n" + kClsidValue;
+  };
+  RegistryFiles registry;
+  const auto first = registry.write(
+      "1.reg", kRegHeader + progId("Doomed") + progId("Doomed\\Child") +
+                   progId("Doomed\\Child\\Grandchild") + progId("Doomed-Sibling") +
+                   progId("Doomed.Sibling") + progId("DoomedSibling") + progId("Doome"));
+  const auto second =
+      registry.write("2.reg", kRegHeader + "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\DOOMED]\n");
+  const auto third = registry.write(
+      "3.reg", kRegHeader + "[HKEY_CLASSES_ROOT\\Doomed\\Child\\CLSID]\n" + kOtherValue);
+  registry.use(first.string() + ":" + second.string());
+  for (const std::string gone : {"Doomed", "Doomed\\Child", "Doomed\\Child\\Grandchild"}) {
+    EXPECT_EQ(progIdLookup(std::u16string(gone.begin(), gone.end()).c_str()), std::nullopt) << gone;
+  }
+  for (const std::string kept : {"Doomed-Sibling", "Doomed.Sibling", "DoomedSibling", "Doome"}) {
+    EXPECT_EQ(progIdLookup(std::u16string(kept.begin(), kept.end()).c_str()), kClsid) << kept;
+  }
+  registry.use(first.string() + ":" + second.string() + ":" + third.string());
+  EXPECT_EQ(progIdLookup(u"Doomed\\Child"), kOtherClsid) << "written again by a later file";
+  EXPECT_EQ(progIdLookup(u"Doomed\\Child\\Grandchild"), std::nullopt);
+  registry.use(third.string() + ":" + second.string());
+  EXPECT_EQ(progIdLookup(u"Doomed\\Child"), std::nullopt) << "deleted by a later file";
+}
+
 TEST(RegFile, RegistrationsAreReadAfreshOnEachLookup) {
   RegistryFiles registry;
   registry.useOnly(kRegHeader + kProgIdKey + kClsidValue);

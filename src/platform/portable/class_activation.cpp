@@ -44,6 +44,9 @@ IUnknown* registeredClassObject(REFCLSID clsid, DWORD context) {
 HRESULT inprocClassObject(REFCLSID clsid, REFIID riid, void** object) {
   const std::optional<std::string> server = automation::registry::inprocServerOf(clsid);
   if (!server) return REGDB_E_CLASSNOTREG;
+  // dlopen looks for a name without a '/' on the library search path, where
+  // another library of that name could be found: only a path is loaded.
+  if (server->find('/') == std::string::npos) return CO_E_DLLNOTFOUND;
   // Never closed: objects of the server may outlive any call here, and a
   // repeated dlopen only counts the library once more.
   void* library = dlopen(server->c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -105,8 +105,11 @@ class RegFileReader {
     }
   }
 
+  // The key and its subkeys: these sort together, from "key\\" up to
+  // "key]" (']' follows '\\'), so the deletion costs no scan of the others.
   void deleteKey(const std::string& key) {
-    std::erase_if(values_, [&](const auto& entry) { return startsWithKey(entry.first, key); });
+    values_.erase(key);
+    values_.erase(values_.lower_bound(key + '\\'), values_.lower_bound(key + ']'));
   }
 
   void setDefaultValue(std::string_view assignment) {
@@ -137,7 +140,12 @@ std::string normalisedKeyPath(std::string_view path) {
 
 void readRegFile(const std::filesystem::path& file, RegistryValues& values) {
   const std::string text = fileText(file);
-  RegFileReader reader(values, file.parent_path());
+  // An absolute folder, also for a file named without one: a server path
+  // relative to it must never reach dlopen as a bare name, which dlopen
+  // would look for on the library search path.
+  std::error_code error;
+  const std::filesystem::path absoluteFile = std::filesystem::absolute(file, error);
+  RegFileReader reader(values, (error ? file : absoluteFile).parent_path());
   bool headerSeen = false;
   std::size_t start = 0;
   while (start < text.size()) {

@@ -12,10 +12,11 @@ namespace automation {
 
 struct DefaultValue {
   std::string text;
-  std::filesystem::path folder;  // of the .reg file that wrote the value
+  std::filesystem::path folder;  // of the .reg file that wrote the value, made absolute
 };
 
-// Default values by key path, normalised with `normalisedKeyPath`.
+// Default values by key path, normalised with `normalisedKeyPath`; ordered,
+// so that a key's subkeys follow it.
 using RegistryValues = std::map<std::string, DefaultValue>;
 
 // Key paths compare without regard to case, and the per-machine and per-user
