@@ -8,6 +8,9 @@ namespace vardelon::bench {
 // Automation values <-> Java objects, against raw JNI and OLE Automation.
 void registerConversionBenchmarks();
 
+// ProgID lookups against the number of keys in the .reg file.
+void registerRegistryBenchmarks();
+
 // The benchmarks below run against the simulator, which must outlive the run.
 
 // Per call: exports against the bare Invoke on the same server; connect and

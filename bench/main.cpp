@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   {
     const vardelon::bench::Simulator simulator;
     vardelon::bench::registerConversionBenchmarks();
+    vardelon::bench::registerRegistryBenchmarks();
     if (simulator.running()) {
       vardelon::bench::registerServerBenchmarks(simulator);
       vardelon::bench::registerThroughputBenchmarks(simulator);
