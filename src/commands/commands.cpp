@@ -21,8 +21,8 @@ bool sendText(JNIEnv* env, ServerCall& call, jstring text, VARIANT* result) {
 }
 
 // The window commands ignore their outcome and write nothing.
-void sendWindowCommand(ServerMember member) {
-  ServerCall call(member);
+void sendWindowCommand(JNIEnv* env, ServerMember member) {
+  ServerCall call(env, member);
   if (call) call.invoke({});
 }
 
@@ -35,13 +35,13 @@ extern "C" {
 
 JNIEXPORT jstring JNICALL Java_com_mintova_vardelon_VardelonLink_version(JNIEnv* env, jobject) {
   const auto unknown = [env] { return env->NewStringUTF("?"); };
-  ServerCall call(ServerMember::Version);
+  ServerCall call(env, ServerMember::Version);
   if (!call) return unknown();
   unique_variant result;
   if (FAILED(call.invoke({}, result.get()))) return unknown();
   HRESULT coerced = VariantChangeType(result.get(), result.get(), 0, VT_BSTR);
   if (FAILED(coerced)) {
-    reportDiagnostic("VariantChangeType error 0x%x\n", static_cast<unsigned>(coerced));
+    reportFailure("VariantChangeType error 0x%x\n", coerced);
     return unknown();
   }
   return bstrToJavaString(env, V_BSTR(result.get()));
@@ -49,7 +49,7 @@ JNIEXPORT jstring JNICALL Java_com_mintova_vardelon_VardelonLink_version(JNIEnv*
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_execute(JNIEnv* env, jobject,
                                                                       jstring text) {
-  ServerCall call(ServerMember::Execute);
+  ServerCall call(env, ServerMember::Execute);
   if (call) sendText(env, call, text, nullptr);
 }
 
@@ -58,7 +58,7 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_execute(JNIEnv* en
 JNIEXPORT jint JNICALL Java_com_mintova_vardelon_VardelonLink_open(JNIEnv* env, jobject,
                                                                    jstring text) {
   constexpr jint kNoAnswer = -1;
-  ServerCall call(ServerMember::Open);
+  ServerCall call(env, ServerMember::Open);
   if (!call) return kNoAnswer;
   unique_variant result;
   if (!sendText(env, call, text, result.get())) return kNoAnswer;
@@ -66,33 +66,33 @@ JNIEXPORT jint JNICALL Java_com_mintova_vardelon_VardelonLink_open(JNIEnv* env, 
   return V_I4(result.get());
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_reload(JNIEnv*, jobject,
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_reload(JNIEnv* env, jobject,
                                                                      jint number) {
-  ServerCall call(ServerMember::Reload);
+  ServerCall call(env, ServerMember::Reload, {.instance = number});
   if (call) call.invoke({integerArgument(number)});
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_maximize(JNIEnv*, jobject) {
-  sendWindowCommand(ServerMember::MaximizeMainWindow);
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_maximize(JNIEnv* env, jobject) {
+  sendWindowCommand(env, ServerMember::MaximizeMainWindow);
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_minimize(JNIEnv*, jobject) {
-  sendWindowCommand(ServerMember::MinimizeMainWindow);
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_minimize(JNIEnv* env, jobject) {
+  sendWindowCommand(env, ServerMember::MinimizeMainWindow);
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_restoreSize(JNIEnv*, jobject) {
-  sendWindowCommand(ServerMember::RestoreMainWindow);
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_restoreSize(JNIEnv* env, jobject) {
+  sendWindowCommand(env, ServerMember::RestoreMainWindow);
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_show(JNIEnv*, jobject) {
-  sendWindowCommand(ServerMember::Show);
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_show(JNIEnv* env, jobject) {
+  sendWindowCommand(env, ServerMember::Show);
 }
 
 // Whatever the server makes of Quit, the connection it was sent on ends
 // here, with both references on the server object given back as disconnect
 // does; a connection made since by another thread stays.
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_quit(JNIEnv*, jobject) {
-  ServerCall call(ServerMember::Quit);
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_quit(JNIEnv* env, jobject) {
+  ServerCall call(env, ServerMember::Quit);
   if (!call) return;
   call.invoke({});
   endConnection(call.connection());

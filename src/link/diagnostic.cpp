@@ -2,11 +2,18 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <new>
+#include <string>
+
+#include "link/local_ref.h"
+#include "link/text.h"
 
 namespace vardelon {
 namespace {
+
+thread_local DiagnosticScope* innermost = nullptr;
 
 // Writes the line at once, so that lines from different threads never mix.
 void writeLine(const char* text, std::size_t length) {
@@ -14,27 +21,107 @@ void writeLine(const char* text, std::size_t length) {
   std::fflush(stderr);
 }
 
-}  // namespace
-
-void reportDiagnostic(const char* format, ...) {
-  va_list arguments;
-  va_start(arguments, format);
+// The line as vsnprintf makes it, however long.
+std::string format(const char* format, va_list arguments) {
   va_list again;
   va_copy(again, arguments);
-
   char line[256];
   const int length = std::vsnprintf(line, sizeof line, format, arguments);
+  std::string text;
   if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
-    writeLine(line, length);
+    text.assign(line, length);
   } else if (length >= 0) {
-    const std::unique_ptr<char[]> longLine(new (std::nothrow) char[length + 1]);
-    if (longLine != nullptr) {
-      std::vsnprintf(longLine.get(), length + 1, format, again);
-      writeLine(longLine.get(), length);
-    }
+    text.resize(length + 1);
+    std::vsnprintf(text.data(), length + 1, format, again);
+    text.resize(length);
   }
   va_end(again);
+  return text;
+}
+
+// What the peer class's deliverDiagnostic takes for a field a line lacks.
+constexpr jlong kNone = std::numeric_limits<jlong>::min();
+
+template <typename Value>
+jlong orNone(const std::optional<Value>& value) {
+  return value ? static_cast<jlong>(*value) : kNone;
+}
+
+}  // namespace
+
+// Hands a line to the peer class's listener. False when there is none, when
+// the peer class predates listeners, when the JVM cannot take it now (a Java
+// exception pending) or when the listener failed: the line then goes to
+// standard error.
+struct DiagnosticDelivery {
+  static bool toListener(const DiagnosticScope& scope, const std::string& line) {
+    JNIEnv* env = scope.env_;
+    if (env == nullptr || env->ExceptionCheck()) return false;
+    const local_ref peer(env, env->FindClass("com/mintova/vardelon/VardelonLink"));
+    if (!peer) return cleared(env);
+    jmethodID deliver = env->GetStaticMethodID(
+        peer.get(), "deliverDiagnostic",
+        "(Ljava/lang/String;Ljava/lang/String;JLjava/lang/String;JJLjava/lang/String;"
+        "Ljava/lang/String;)Z");
+    if (deliver == nullptr) return cleared(env);
+    // The line without its line break; the library's own lines are ASCII.
+    const local_ref text(env, env->NewStringUTF(line.substr(0, line.size() - 1).c_str()));
+    const local_ref method(env, scope.method_ ? env->NewStringUTF(scope.method_) : nullptr);
+    const local_ref source(env, scope.source_ ? bstrToJavaString(env, scope.source_) : nullptr);
+    const local_ref description(
+        env, scope.description_ ? bstrToJavaString(env, scope.description_) : nullptr);
+    if (env->ExceptionCheck()) return cleared(env);
+    const jboolean taken = env->CallStaticBooleanMethod(
+        peer.get(), deliver, text.get(), method.get(), orNone(scope.subject_.instance),
+        scope.subject_.variable, orNone(scope.variableNumber_), orNone(scope.code_), source.get(),
+        description.get());
+    if (env->ExceptionCheck()) return cleared(env);
+    return taken == JNI_TRUE;
+  }
+
+  // A failure of the delivery itself is the library's own: it stays inside.
+  static bool cleared(JNIEnv* env) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    return false;
+  }
+};
+
+DiagnosticScope::DiagnosticScope(JNIEnv* env, const char* method, CallSubject subject)
+    : env_(env), method_(method), subject_(subject), outer_(innermost) {
+  innermost = this;
+}
+
+DiagnosticScope::~DiagnosticScope() {
+  innermost = outer_;
+}
+
+void DiagnosticScope::concernVariableNumber(std::optional<jint> number) {
+  if (innermost != nullptr) innermost->variableNumber_ = number;
+}
+
+void DiagnosticScope::attachFailure(std::optional<HRESULT> code, const EXCEPINFO* exception) {
+  if (innermost == nullptr) return;
+  innermost->code_ = code;
+  innermost->source_ = exception ? exception->bstrSource : nullptr;
+  innermost->description_ = exception ? exception->bstrDescription : nullptr;
+}
+
+void reportDiagnostic(const char* formatText, ...) {
+  va_list arguments;
+  va_start(arguments, formatText);
+  const std::string line = format(formatText, arguments);
   va_end(arguments);
+  DiagnosticScope* scope = innermost;
+  if (scope == nullptr || !DiagnosticDelivery::toListener(*scope, line)) {
+    writeLine(line.data(), line.size());
+  }
+  // The code and the exception record belong to this line alone.
+  DiagnosticScope::attachFailure(std::nullopt);
+}
+
+void reportFailure(const char* format, HRESULT code, const EXCEPINFO* exception) {
+  DiagnosticScope::attachFailure(code, exception);
+  reportDiagnostic(format, static_cast<unsigned>(code));
 }
 
 }  // namespace vardelon

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/call_trace.h"
 #include "link/diagnostic.h"
 #include "link/holders.h"
 
@@ -25,7 +26,8 @@ struct ExceptionRecord : EXCEPINFO {
 
 }  // namespace
 
-ServerCall::ServerCall(ServerMember member) : member_(member) {
+ServerCall::ServerCall(JNIEnv* env, ServerMember member, CallSubject subject)
+    : env_(env), scope_(env, memberRow(member).javaMethod, subject), member_(member) {
   if (!lease_ && memberRow(member).saysNotConnected)
     reportDiagnostic("Not connected to Vardelon\n");
 }
@@ -47,11 +49,16 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
   }
   ExceptionRecord exception;
   UINT argumentError = 0;
+  CallTrace* trace = CallTrace::active(env_);
+  const auto started =
+      trace ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const HRESULT invoked = lease_->serverDispatch()->Invoke(
       lease_->memberDispId(member_), IID_NULL, kServerLocale, row.invokeKind, &parameters, result,
       &exception, &argumentError);
+  if (trace)
+    trace->write(row, arguments, invoked, result, std::chrono::steady_clock::now() - started);
   if (FAILED(invoked) && row.reportsInvokeError) {
-    reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(invoked));
+    reportFailure("Invoke error 0x%x\n", invoked, &exception);
   }
   return invoked;
 }

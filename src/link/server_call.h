@@ -1,14 +1,15 @@
 // One call of a server member, from the connection test to the report of
 // its outcome: the one way the library calls the server.
 //
-//   ServerCall call(ServerMember::Reload);   // no connection: says so if the
-//   if (!call) return;                       // member's row wants it
-//   call.invoke({integerArgument(number)});  // reports a failure as the row says
+//   ServerCall call(env, ServerMember::Reload);  // no connection: says so if
+//   if (!call) return;                           // the member's row wants it
+//   call.invoke({integerArgument(number)});      // reports a failure as the row says
 #pragma once
 
 #include <initializer_list>
 
 #include "link/connection.h"
+#include "link/diagnostic.h"
 #include "link/server_member.h"
 #include "platform/automation.h"
 
@@ -18,8 +19,9 @@ class ServerCall {
  public:
   // Takes a lease on the connection; without one, writes "Not connected to
   // Vardelon" when the member's row says so. Java arguments are looked at
-  // only after this.
-  explicit ServerCall(ServerMember member);
+  // only after this. Every diagnostic until the call ends names the member's
+  // Java method and `subject`.
+  ServerCall(JNIEnv* env, ServerMember member, CallSubject subject = {});
 
   explicit operator bool() const { return static_cast<bool>(lease_); }
 
@@ -34,6 +36,8 @@ class ServerCall {
   const Connection* connection() const { return lease_.get(); }
 
  private:
+  JNIEnv* env_;
+  DiagnosticScope scope_;
   ServerMember member_;
   ConnectionLease lease_;
 };

@@ -32,7 +32,7 @@ bool copyNames(JNIEnv* env, SAFEARRAY* names, LONG lower, jobjectArray strings, 
 }
 
 jobjectArray readNames(JNIEnv* env, ServerMember member, std::optional<jint> instance) {
-  ServerCall call(member);
+  ServerCall call(env, member, {.instance = instance});
   if (!call) return nullptr;
   unique_variant result;
   // The outcome of the call shows in the result: a failed call leaves it empty.

@@ -14,7 +14,7 @@ namespace {
 
 jobject readValueByName(JNIEnv* env, ServerMember member, std::optional<jint> instance,
                         jstring name) {
-  ServerCall call(member);
+  ServerCall call(env, member, {.instance = instance, .variable = name});
   if (!call) return nullptr;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return nullptr;

@@ -1,6 +1,7 @@
 // variableValues and uvoVariableValues: several variables, by number, of one
 // instance or of the engine. Slot i of the Object[] answers number i.
 #include <optional>
+#include <vector>
 
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "convert/variant_to_java.h"
@@ -24,26 +25,37 @@ HRESULT fetchValue(SAFEARRAY* values, LONG index, VARIANT* element) {
 }
 
 // Slot i of `objects` gets element i of `values`, whatever the array's own
-// bounds; an element that cannot be read is reported and leaves its slot
-// null. False when the JVM runs out of memory.
-bool convertValues(JNIEnv* env, SAFEARRAY* values, jobjectArray objects, jsize count) {
+// bounds; an element that cannot be read is reported, with the number it
+// answers, and leaves its slot null. False when the JVM runs out of memory.
+bool convertValues(JNIEnv* env, SAFEARRAY* values, jobjectArray objects,
+                   const std::vector<jint>& numbers) {
+  const jsize count = static_cast<jsize>(numbers.size());
   for (jsize i = 0; i < count; ++i) {
+    DiagnosticScope::concernVariableNumber(numbers[i]);
     unique_variant element;
     HRESULT fetched = fetchValue(values, i, element.get());
     if (FAILED(fetched)) {
-      reportDiagnostic("Invoke error 0x%x\n", static_cast<unsigned>(fetched));
+      reportFailure("Invoke error 0x%x\n", fetched);
       continue;
     }
     const local_ref object(env, variantToJava(env, *element));
     if (env->ExceptionCheck()) return false;
     env->SetObjectArrayElement(objects, i, object.get());
   }
+  DiagnosticScope::concernVariableNumber(std::nullopt);
   return true;
+}
+
+// The numbers as sent, for the diagnostics of each slot.
+std::vector<jint> numbersOf(JNIEnv* env, jintArray numbers) {
+  std::vector<jint> sent(env->GetArrayLength(numbers));
+  env->GetIntArrayRegion(numbers, 0, static_cast<jsize>(sent.size()), sent.data());
+  return sent;
 }
 
 jobjectArray readValuesByNumber(JNIEnv* env, ServerMember member, std::optional<jint> instance,
                                 jintArray numbers) {
-  ServerCall call(member);
+  ServerCall call(env, member, {.instance = instance});
   if (!call) return nullptr;
   std::optional<unique_variant> numberVector = newNumberVector(env, numbers);
   if (!numberVector) return nullptr;
@@ -51,11 +63,12 @@ jobjectArray readValuesByNumber(JNIEnv* env, ServerMember member, std::optional<
   unique_variant result;
   // The outcome of the call shows in the result: a failed call leaves it empty.
   invokeReader(call, instance, &numbersArgument, result.get());
-  const jsize count = env->GetArrayLength(numbers);
+  const std::vector<jint> sent = numbersOf(env, numbers);
   const local_ref objectClass(env, env->FindClass("java/lang/Object"));
   if (!objectClass) return nullptr;
-  local_ref objects(env, env->NewObjectArray(count, objectClass.get(), nullptr));
-  if (!objects || !convertValues(env, resultVector(*result, VT_VARIANT), objects.get(), count)) {
+  local_ref objects(env, env->NewObjectArray(static_cast<jsize>(sent.size()), objectClass.get(),
+                                             nullptr));
+  if (!objects || !convertValues(env, resultVector(*result, VT_VARIANT), objects.get(), sent)) {
     return nullptr;
   }
   return objects.release();

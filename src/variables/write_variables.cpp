@@ -20,7 +20,7 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValue(J
                                                                                jint instance,
                                                                                jstring name,
                                                                                jobject value) {
-  ServerCall call(ServerMember::SetVariableValueByName);
+  ServerCall call(env, ServerMember::SetVariableValueByName, {.instance = instance, .variable = name});
   if (!call) return;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return;
@@ -33,7 +33,7 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValue(J
 // complete, and the Java ints given back, before the first value converts.
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValues(
     JNIEnv* env, jobject, jint instance, jintArray numbers, jobjectArray values) {
-  ServerCall call(ServerMember::SetVariableValues);
+  ServerCall call(env, ServerMember::SetVariableValues, {.instance = instance});
   if (!call) return;
   std::optional<unique_variant> numberVector = newNumberVector(env, numbers);
   if (!numberVector) return;
@@ -44,7 +44,7 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableValues(
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_setVariableChangeNotification(
     JNIEnv* env, jobject, jint instance, jstring name) {
-  ServerCall call(ServerMember::SetVarChangeNotification);
+  ServerCall call(env, ServerMember::SetVarChangeNotification, {.instance = instance, .variable = name});
   if (!call) return;
   unique_bstr text(javaStringToBstr(env, name));
   if (!text) return;

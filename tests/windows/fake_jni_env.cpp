@@ -259,6 +259,12 @@ struct FakeJniFunctions {
   // local reference given back frees nothing.
   static void JNICALL deleteLocalRef(JNIEnv* env, jobject) { of(env); }
 
+  // The peer class here is one that has no listener of diagnostics.
+  static jmethodID JNICALL getStaticMethodId(JNIEnv* env, jclass, const char*, const char*) {
+    of(env);
+    return nullptr;
+  }
+
   // Arrays
 
   static jsize JNICALL getArrayLength(JNIEnv* env, jarray array) {
@@ -398,6 +404,7 @@ FakeJniEnv::FakeJniEnv() : table_{} {
   table_.CallBooleanMethodV = &F::callAccessorV<jboolean, &jvalue::z>;
   table_.ExceptionCheck = &F::exceptionCheck;
   table_.DeleteLocalRef = &F::deleteLocalRef;
+  table_.GetStaticMethodID = &F::getStaticMethodId;
   table_.GetArrayLength = &F::getArrayLength;
   table_.NewObjectArray = &F::newObjectArray;
   table_.GetObjectArrayElement = &F::getObjectArrayElement;

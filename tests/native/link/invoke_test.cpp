@@ -12,7 +12,7 @@ constexpr LCID kLocale = 0x400;
 // One call as every export makes it.
 HRESULT invokeMember(ServerMember member, std::initializer_list<VARIANTARG> arguments,
                      VARIANT* result) {
-  ServerCall call(member);
+  ServerCall call(nullptr, member);
   return call.invoke(arguments, result);
 }
 

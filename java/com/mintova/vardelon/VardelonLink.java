@@ -6,11 +6,19 @@ package com.mintova.vardelon;
  * OLE Automation: every method but {@link #connect()}, {@link #disconnect()} and {@link
  * #isConnected()} makes one call of the automation member named in its description.
  *
- * <p>No method throws. A failure gives a neutral value ({@code null}, {@code false}, -1, "?" or
- * nothing) and, where a method says so, one line on the process's standard error stream (written
- * by the library, not through {@link System#err}). Without a connection the methods return their
- * neutral value at once; those that read or write variable values first write "Not connected to
- * Vardelon".
+ * <p>No method throws (an {@link OutOfMemoryError} of the JVM itself, while the library asks it
+ * for a string or an array, is left pending and so thrown as usual). A failure gives a neutral
+ * value ({@code null}, {@code false}, -1, "?" or nothing) and, where a method says so, one line on
+ * the process's standard error stream (written by the library, not through {@link System#err}).
+ * With a {@link DiagnosticListener} set ({@link #setDiagnosticListener}), the listener receives
+ * each line instead, as a {@link Diagnostic} that also names the method, the instance and variable
+ * concerned, the failure code and the application's own description of the failure; {@code
+ * -Dvardelon.link.diagnostics=logging} sets a {@link LoggingDiagnosticListener}. Without a
+ * connection the methods return their neutral value at once; those that read or write variable
+ * values first write "Not connected to Vardelon". Text or a value that cannot be made into an
+ * automation value at all (a text longer than an automation string holds, a matrix too large)
+ * makes no call: "Cannot create an OLE string of %d characters", "Cannot create an OLE array of %d
+ * x %d elements" or "Cannot create an OLE array of %d elements".
  *
  * <p>Values travel as follows. To the application: {@code Byte}, {@code Short}, {@code Integer},
  * {@code Float}, {@code Double} and {@code Boolean} as the automation scalars VT_I1, VT_I2, VT_I4,
@@ -25,12 +33,65 @@ package com.mintova.vardelon;
  * (every character kept, U+0000 included), and matrices always as arrays of rows ({@code
  * double[][]} and so on).
  *
- * <p>One connection serves the whole process and every instance of this class. Do not end it
- * ({@link #disconnect()}, {@link #quit()}, {@link #close()}) while another thread is inside a
- * method of this class.
+ * <p>One connection serves the whole process and every instance of this class. Ending it ({@link
+ * #disconnect()}, {@link #quit()}, {@link #close()}) while other threads are inside methods of
+ * this class waits for their calls to the application; a call that starts afterwards finds no
+ * connection. Ending it twice ends it once.
  */
 public class VardelonLink implements AutoCloseable {
-  static { NativeLibraryLoader.load(); }
+  /** Passed by the library for a field a diagnostic does not have. */
+  private static final long NONE = Long.MIN_VALUE;
+
+  private static volatile DiagnosticListener diagnosticListener;
+
+  static {
+    NativeLibraryLoader.load();
+    if ("logging".equals(System.getProperty("vardelon.link.diagnostics"))) {
+      diagnosticListener = new LoggingDiagnosticListener();
+    }
+  }
+
+  /**
+   * Sends every diagnostic of every {@code VardelonLink} in this process to {@code listener}
+   * instead of standard error.
+   *
+   * @param listener the listener, or null to write to standard error again
+   */
+  public static void setDiagnosticListener(DiagnosticListener listener) {
+    diagnosticListener = listener;
+  }
+
+  /**
+   * The listener set by {@link #setDiagnosticListener} or by {@code
+   * -Dvardelon.link.diagnostics=logging}.
+   *
+   * @return the listener, or null when the lines go to standard error
+   */
+  public static DiagnosticListener getDiagnosticListener() { return diagnosticListener; }
+
+  /**
+   * Called by the library for each diagnostic; the line goes to standard error unless this
+   * returns true. A listener that throws has not taken the line.
+   */
+  @SuppressWarnings("unused")
+  private static boolean deliverDiagnostic(String line, String method, long instance,
+      String variable, long variableNumber, long code, String source, String description) {
+    DiagnosticListener listener = diagnosticListener;
+    if (listener == null) {
+      return false;
+    }
+    try {
+      listener.diagnosticReported(new Diagnostic(line, method, boxed(instance), variable,
+          boxed(variableNumber), boxed(code), source, description));
+      return true;
+    } catch (RuntimeException | Error e) {
+      return false;
+    }
+  }
+
+  private static Integer boxed(long value) {
+    return value == NONE ? null : Integer.valueOf((int) value);
+  }
 
   /**
    * Makes a peer; loading the class loads the native library through {@link NativeLibraryLoader},

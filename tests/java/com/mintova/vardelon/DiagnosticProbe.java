@@ -78,6 +78,8 @@ public final class DiagnosticProbe {
         call("uvoVariableValue(\"NoSuchVariable\")", () -> LINK.uvoVariableValue("NoSuchVariable")),
         call("variableValues(1, [0, 99])", () -> LINK.variableValues(1, new int[] {0, 99})),
         call("variableNames(4711)", () -> LINK.variableNames(4711)),
+        call("open(\"/no/such.model\")", () -> LINK.open("/no/such.model")),
+        command("execute(\"frobnicate\")", () -> LINK.execute("frobnicate")),
         command("reload(4711)", () -> LINK.reload(4711)),
         command("setVariableValue(70, \"long\", 5L)", () -> LINK.setVariableValue(70, "long", 5L)),
         call("variableValue(70, \"long\")", () -> LINK.variableValue(70, "long")),
@@ -152,7 +154,21 @@ public final class DiagnosticProbe {
     }
   }
 
+  /** The listener the second argument asks for: "listening" prints, "throwing" throws. */
+  private static void listen(String how) {
+    if (how.equals("listening")) {
+      VardelonLink.setDiagnosticListener(d -> System.err.println("[listener] " + d));
+    } else if (how.equals("throwing")) {
+      VardelonLink.setDiagnosticListener(d -> {
+        throw new IllegalStateException("a listener that fails");
+      });
+    }
+  }
+
   public static void main(String[] args) {
+    if (args.length > 1) {
+      listen(args[1]);
+    }
     List<Call> calls = new ArrayList<>();
     switch (args[0]) {
       case "disconnected":

@@ -8,6 +8,9 @@ import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
@@ -48,19 +51,30 @@ class DiagnosticsTest {
       "disconnect()\n");
   // clang-format on
 
+  private static List<String> command(String... scenario) {
+    List<String> command = new ArrayList<>(Arrays.asList(
+        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
+        "-Xmx4g", "-cp",
+        System.getProperty("vardelon.test.linkJar") + File.pathSeparator
+            + System.getProperty("vardelon.test.testJar")));
+    if (scenario[0].startsWith("-D")) {
+      command.add(scenario[0]);
+      scenario = Arrays.copyOfRange(scenario, 1, scenario.length);
+    }
+    command.add(DiagnosticProbe.class.getName());
+    command.addAll(Arrays.asList(scenario));
+    return command;
+  }
+
   /**
    * The probe's standard error. It runs under -Xcheck:jni, which reports on standard output: that
    * must stay empty. The heap holds the longest text a JVM can make.
    */
-  private static String transcript(String scenario) throws Exception {
+  private static String transcript(String... scenario) throws Exception {
     Path output = Files.createTempFile("vardelon-probe", ".out");
     try {
       Process process = new ProcessBuilder(
-          Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
-          "-Xmx4g", "-cp",
-          System.getProperty("vardelon.test.linkJar") + File.pathSeparator
-              + System.getProperty("vardelon.test.testJar"),
-          DiagnosticProbe.class.getName(), scenario)
+          command(scenario))
                             .redirectOutput(output.toFile())
                             .start();
       byte[] errors = process.getErrorStream().readAllBytes();
@@ -119,6 +133,10 @@ class DiagnosticsTest {
         "Unknown OLE variant type (0)\n",
         "variableValues(1, [0, 99]) = [12.5, null]\n",
         "variableNames(4711) = null\n",
+        "Invoke error 0x80020009\n",
+        "open(\"/no/such.model\") = -1\n",
+        "Invoke error 0x80020009\n",
+        "execute(\"frobnicate\")\n",
         "Invoke error 0x80070057\n",
         "reload(4711)\n",
         "Unrecognized Java object class\n",
@@ -140,5 +158,108 @@ class DiagnosticsTest {
         "uvoVariableValues(null) = null\n"),
         transcript("connected"));
     // clang-format on
+  }
+
+  /** The listener's lines as the library would have written them. */
+  private static String asWritten(String heard) {
+    return heard.replaceAll("(?m)^\\[listener\\] (.*?) \\[method=.*$", "$1");
+  }
+
+  @Test
+  void aListenerReceivesEveryLineWithWhatItConcerned() throws Exception {
+    String heard = transcript("connected", "listening");
+    assertEquals(transcript("connected"), asWritten(heard));
+    // clang-format off
+    for (String expected : new String[] {
+        "[listener] Invoke error 0x80020006 [method=variableValue, instance=1, "
+            + "variable=NoSuchVariable, code=0x80020006]\n",
+        "[listener] Unknown OLE variant type (0) [method=variableValues, instance=1, "
+            + "variableNumber=99]\n",
+        "[listener] Invoke error 0x80070057 [method=reload, instance=4711, code=0x80070057]\n",
+        "[listener] Invoke error 0x80020009 [method=open, code=0x80020009, "
+            + "source=Vardelon.Application, description=",
+        "[listener] Invoke error 0x80020009 [method=execute, code=0x80020009, "
+            + "source=Vardelon.Application, description=line 1: ",
+        "[listener] Unrecognized Java object class [method=setVariableValue, instance=70, "
+            + "variable=long]\n"}) {
+      assertTrue(heard.contains(expected), () -> expected + " not in\n" + heard);
+    }
+    // clang-format on
+  }
+
+  @Test
+  void aListenerHearsWhatIsNotConnected() throws Exception {
+    String heard = transcript("disconnected", "listening");
+    assertEquals(EVERY_METHOD_DISCONNECTED, asWritten(heard));
+    assertTrue(heard.contains("[listener] Not connected to Vardelon [method=setVariableValue, "
+        + "instance=1, variable=Speed]\n"), heard);
+  }
+
+  @Test
+  void aListenerThatThrowsLosesNoLine() throws Exception {
+    assertEquals(transcript("connected"), transcript("connected", "throwing"));
+  }
+
+  @Test
+  void thePropertyForwardsToJavaUtilLogging() throws Exception {
+    String logged = transcript("-Dvardelon.link.diagnostics=logging", "disconnected");
+    assertTrue(logged.contains("com.mintova.vardelon.VardelonLink variableValue\n"
+        + "WARNING: Not connected to Vardelon\n"), logged);
+  }
+
+  /** The trace the probe wrote of a scenario, asked for by property or, with none, by variable. */
+  private static List<String> traced(String scenario, boolean byProperty) throws Exception {
+    Path trace = Files.createTempFile("vardelon-trace", ".txt");
+    try {
+      List<String> command = byProperty
+          ? command("-Dvardelon.link.trace=" + trace, scenario)
+          : command(scenario);
+      ProcessBuilder builder = new ProcessBuilder(command)
+                                   .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+                                   .redirectError(ProcessBuilder.Redirect.DISCARD);
+      if (!byProperty) {
+        builder.environment().put("VARDELON_LINK_TRACE", trace.toString());
+      }
+      Process process = builder.start();
+      assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the probe JVM did not finish");
+      return Files.readAllLines(trace, StandardCharsets.UTF_8);
+    } finally {
+      Files.delete(trace);
+    }
+  }
+
+  @Test
+  void aTraceHasOneLinePerCallWithArgumentsOutcomeResultAndTime() throws Exception {
+    for (boolean byProperty : new boolean[] {true, false}) {
+      List<String> lines = traced("large", byProperty);
+      String all = String.join("\n", lines);
+      // clang-format off
+      for (String expected : new String[] {
+          " setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Tall\", "
+              + "ARRAY R8[100000 x 2]) -> ok 0x0 in ",
+          " variableValue: GetVariableValueByName METHOD (I4 71, BSTR \"Tall\") -> ok 0x0 "
+              + "ARRAY R8[100000 x 2] in ",
+          " variableValues: GetVariableValues METHOD (I4 1, BYREF ARRAY I4[100000]) -> ok 0x0 "
+              + "ARRAY VARIANT[100000] in ",
+          " setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Text\", BSTR "
+              + "\"before\") -> ok 0x0 in "}) {
+        assertTrue(all.contains(expected), () -> expected + " not in\n" + all);
+      }
+      // clang-format on
+      assertTrue(lines.stream().allMatch(
+                     line -> line.matches("\\+[0-9.]+ms thread \\S+ \\w+: .* in [0-9.e+-]+ us")),
+          all);
+      // The two texts too long for a BSTR made no call, so they have no line.
+      assertEquals(7, lines.size(), all);
+    }
+  }
+
+  @Test
+  void aTraceCutsLongTextAndShowsFailures() throws Exception {
+    String all = String.join("\n", traced("connected", true));
+    assertTrue(all.contains(" variableValue: GetVariableValueByName METHOD (I4 1, BSTR "
+                   + "\"NoSuchVariable\") -> failed 0x80020006 in "),
+        all);
+    assertTrue(all.contains(" version: Version PROPERTYGET () -> ok 0x0 BSTR in "), all);
   }
 }

@@ -1,0 +1,191 @@
+#include "link/call_trace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "link/local_ref.h"
+
+namespace vardelon {
+namespace {
+
+constexpr std::size_t kTextShown = 40;
+
+// The trace file's name: the system property, else the environment.
+std::string traceFileName(JNIEnv* env) {
+  std::string name;
+  if (env != nullptr && !env->ExceptionCheck()) {
+    const local_ref system(env, env->FindClass("java/lang/System"));
+    jmethodID getProperty = system
+                                ? env->GetStaticMethodID(system.get(), "getProperty",
+                                                         "(Ljava/lang/String;)Ljava/lang/String;")
+                                : nullptr;
+    if (getProperty != nullptr) {
+      const local_ref key(env, env->NewStringUTF("vardelon.link.trace"));
+      const local_ref value(env, static_cast<jstring>(env->CallStaticObjectMethod(
+                                     system.get(), getProperty, key.get())));
+      if (value) {
+        const char* utf = env->GetStringUTFChars(value.get(), nullptr);
+        if (utf != nullptr) name = utf;
+        env->ReleaseStringUTFChars(value.get(), utf);
+      }
+    }
+    if (env->ExceptionCheck()) env->ExceptionClear();
+  }
+  if (name.empty()) {
+    if (const char* variable = std::getenv("VARDELON_LINK_TRACE")) name = variable;
+  }
+  return name;
+}
+
+const char* typeName(VARTYPE type) {
+  switch (type & VT_TYPEMASK) {
+    case VT_EMPTY:
+      return "EMPTY";
+    case VT_NULL:
+      return "NULL";
+    case VT_I1:
+      return "I1";
+    case VT_I2:
+      return "I2";
+    case VT_I4:
+      return "I4";
+    case VT_R4:
+      return "R4";
+    case VT_R8:
+      return "R8";
+    case VT_BOOL:
+      return "BOOL";
+    case VT_BSTR:
+      return "BSTR";
+    case VT_VARIANT:
+      return "VARIANT";
+    default:
+      return "OTHER";
+  }
+}
+
+// Text as far as kTextShown units, with its length when cut; only ASCII is
+// shown as it is, so that a line stays one line of plain text.
+void showText(std::ostringstream& line, BSTR text) {
+  const UINT length = SysStringLen(text);
+  line << '"';
+  for (UINT i = 0; i < length && i < kTextShown; ++i) {
+    const OLECHAR unit = text[i];
+    if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
+      line << static_cast<char>(unit);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
+      line << escaped;
+    }
+  }
+  line << '"';
+  if (length > kTextShown) line << "...(" << length << " chars)";
+}
+
+void showShape(std::ostringstream& line, SAFEARRAY* array) {
+  if (array == nullptr) {
+    line << "(null)";
+    return;
+  }
+  line << '[';
+  for (UINT dimension = 1; dimension <= SafeArrayGetDim(array); ++dimension) {
+    LONG lower = 0;
+    LONG upper = -1;
+    SafeArrayGetLBound(array, dimension, &lower);
+    SafeArrayGetUBound(array, dimension, &upper);
+    line << (dimension > 1 ? " x " : "") << static_cast<long long>(upper) - lower + 1;
+  }
+  line << ']';
+}
+
+// A value in short form: its type, and its value for a scalar or its shape
+// for an array. With `withValue` false, type and shape only.
+void showValue(std::ostringstream& line, const VARIANT& value, bool withValue) {
+  const VARTYPE type = V_VT(&value);
+  if (type == (VT_BYREF | VT_VARIANT)) {
+    line << "BYREF ";
+    if (V_VARIANTREF(&value) != nullptr) showValue(line, *V_VARIANTREF(&value), withValue);
+    return;
+  }
+  if (type & VT_ARRAY) {
+    line << "ARRAY " << typeName(type);
+    showShape(line, V_ARRAY(&value));
+    return;
+  }
+  line << typeName(type);
+  if (!withValue) return;
+  switch (type) {
+    case VT_I1:
+      line << ' ' << static_cast<int>(V_I1(&value));
+      break;
+    case VT_I2:
+      line << ' ' << V_I2(&value);
+      break;
+    case VT_I4:
+      line << ' ' << V_I4(&value);
+      break;
+    case VT_R4:
+      line << ' ' << V_R4(&value);
+      break;
+    case VT_R8:
+      line << ' ' << V_R8(&value);
+      break;
+    case VT_BOOL:
+      line << ' ' << V_BOOL(&value);
+      break;
+    case VT_BSTR:
+      line << ' ';
+      showText(line, V_BSTR(&value));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+CallTrace* CallTrace::active(JNIEnv* env) {
+  static std::once_flag decided;
+  static CallTrace* trace = nullptr;
+  std::call_once(decided, [env] {
+    const std::string name = traceFileName(env);
+    if (name.empty()) return;
+    if (std::FILE* file = std::fopen(name.c_str(), "a")) trace = new CallTrace(file);
+  });
+  return trace;
+}
+
+void CallTrace::write(const MemberRow& member, std::initializer_list<VARIANTARG> arguments,
+                      HRESULT outcome, const VARIANT* result, std::chrono::nanoseconds took) {
+  using std::chrono::duration;
+  std::ostringstream line;
+  line.precision(10);
+  line << "+" << duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count()
+       << "ms thread " << std::this_thread::get_id() << ' ' << member.javaMethod << ": ";
+  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line << static_cast<char>(*unit);
+  line << (member.invokeKind == DISPATCH_PROPERTYGET ? " PROPERTYGET (" : " METHOD (");
+  const char* separator = "";
+  for (const VARIANTARG& argument : arguments) {
+    line << separator;
+    showValue(line, argument, true);
+    separator = ", ";
+  }
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(outcome));
+  line << ") -> " << (SUCCEEDED(outcome) ? "ok " : "failed ") << code;
+  if (result != nullptr && SUCCEEDED(outcome)) {
+    line << ' ';
+    showValue(line, *result, false);
+  }
+  line << " in " << duration<double, std::micro>(took).count() << " us\n";
+  const std::string text = line.str();
+  std::fwrite(text.data(), 1, text.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace vardelon
