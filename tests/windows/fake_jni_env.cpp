@@ -462,10 +462,8 @@ std::size_t FakeObject::length() const {
 }
 
 const FakeObject* FakeJniEnv::objectOf(jobject reference) const {
-  for (const FakeObject& object : objects_) {
-    if (reinterpret_cast<jobject>(const_cast<FakeObject*>(&object)) == reference) return &object;
-  }
-  return nullptr;
+  const auto found = objectsByReference_.find(reference);
+  return found != objectsByReference_.end() ? found->second : nullptr;
 }
 
 const std::u16string* FakeJniEnv::textOf(jobject object) const {
@@ -474,7 +472,9 @@ const std::u16string* FakeJniEnv::textOf(jobject object) const {
 }
 
 FakeObject& FakeJniEnv::adopt(FakeObject object) {
-  return objects_.emplace_back(std::move(object));
+  FakeObject& adopted = objects_.emplace_back(std::move(object));
+  objectsByReference_.emplace(&adopted, &adopted);
+  return adopted;
 }
 
 }  // namespace vardelon::wine

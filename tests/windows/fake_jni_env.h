@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -80,6 +81,9 @@ class FakeJniEnv : public JNIEnv_ {
   // Objects and classes live as long as the environment; deques keep their
   // addresses, which serve as the references, fixed.
   std::deque<FakeObject> objects_;
+  // Each object by its reference, so that a look-up costs the same however
+  // many objects a large value has made.
+  std::unordered_map<const void*, FakeObject*> objectsByReference_;
   std::deque<std::string> classes_;
   struct Method {
     std::string className;
