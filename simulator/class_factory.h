@@ -8,35 +8,33 @@
 
 #include "application.h"
 #include "platform/automation.h"
+#include "platform/class_factory.h"
 #include "recursive_lock.h"
 
 namespace vardelon::simulator {
 
-class ClassFactory final : public IClassFactory {
+// Makes a server object of the running application, starting one if none runs.
+class RunningApplication {
  public:
-  // The one class object of the process; it lives as long as the module.
-  static ClassFactory& instance();
+  HRESULT operator()(REFIID riid, void** object);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
-
-  // True while a client holds a server object or a lock on the server, when
-  // the module must stay loaded.
-  bool inUse();
+  // True while a client holds a server object.
+  bool held();
 
  private:
-  ClassFactory() = default;
-  ~ClassFactory() = default;
-
-  std::shared_ptr<Application> runningApplication();
+  std::shared_ptr<Application> current();
 
   RecursiveLock mutex_;
   std::weak_ptr<Application> application_;
-  LONG locks_ = 0;
 };
+
+using ClassFactory = automation::ClassFactory<RunningApplication>;
+
+// The one class object of the process; it lives as long as the module.
+ClassFactory& classObject();
+
+// True while a client holds a server object or a lock on the server, when
+// the module must stay loaded.
+bool inUse();
 
 }  // namespace vardelon::simulator

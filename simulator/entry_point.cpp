@@ -22,9 +22,9 @@ DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (!isSimulatorClass(clsid)) return CLASS_E_CLASSNOTAVAILABLE;
-  return vardelon::simulator::ClassFactory::instance().QueryInterface(riid, object);
+  return vardelon::simulator::classObject().QueryInterface(riid, object);
 }
 
 STDAPI __attribute__((visibility("default"))) DllCanUnloadNow() {
-  return vardelon::simulator::ClassFactory::instance().inUse() ? S_FALSE : S_OK;
+  return vardelon::simulator::inUse() ? S_FALSE : S_OK;
 }

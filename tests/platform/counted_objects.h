@@ -4,10 +4,11 @@
 #pragma once
 
 #include "platform/automation.h"
+#include "platform/class_factory.h"
 
 namespace platform_testing {
 
-class CountedUnknown final : public IUnknown {
+class CountedUnknown final : public IUnknown, public automation::CountedReferences {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     *object = nullptr;
@@ -16,43 +17,19 @@ class CountedUnknown final : public IUnknown {
     *object = this;
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-
-  // References taken beyond the one the test holds.
-  ULONG extraReferences() const { return references_ - 1; }
-
- private:
-  ULONG references_ = 1;
+  ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return release(); }
 };
 
-// A class factory that hands out `product` (with a new reference) and
-// rejects aggregation as most factories do.
-class CountedFactory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    return product.QueryInterface(riid, object);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
-  ULONG extraReferences() const { return references_ - 1; }
+// Hands out `product`, with a new reference, as the class factory's object.
+struct ProductHandout {
+  HRESULT operator()(REFIID riid, void** object) { return product.QueryInterface(riid, object); }
 
   CountedUnknown product;
-
- private:
-  ULONG references_ = 1;
 };
+
+// A class factory that hands out `product`, rejects aggregation as most
+// factories do and counts the references the layer takes on it.
+using CountedFactory = automation::ClassFactory<ProductHandout, automation::CountedReferences>;
 
 }  // namespace platform_testing

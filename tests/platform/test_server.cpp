@@ -2,6 +2,7 @@
 // whose objects implement IUnknown only and count themselves.
 #include <atomic>
 
+#include "platform/class_factory.h"
 #include "test_server.h"
 
 namespace {
@@ -33,34 +34,8 @@ class Object final : public IUnknown {
   std::atomic<ULONG> references_{1};
 };
 
-// One factory for the life of the library; its count is only reported.
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    AddRef();
-    *object = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    Object* created = new Object;
-    const HRESULT result = created->QueryInterface(riid, object);
-    created->Release();
-    return result;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  std::atomic<ULONG> references_{1};
-};
-
-Factory factory;
+// One class object for the life of the library.
+automation::ClassFactory<automation::NewObject<Object>> factory;
 
 }  // namespace
 

@@ -55,11 +55,13 @@ function(windows_library_under_wine test arch compiler triple wine)
     OUTPUT ${server}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${wine_dir}
     COMMAND ${compiler} -std=c++20 -shared -static -O1 -Wall -Wextra -Werror
-            -DVARDELON_WINE_SERVER_CLSID="${VARDELON_WINE_SERVER_CLSID}"
+            -DVARDELON_WINE_SERVER_CLSID="${VARDELON_WINE_SERVER_CLSID}" -I${CMAKE_SOURCE_DIR}/src
             ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.cpp ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.def
             -o ${server} -Wl,--enable-stdcall-fixup -loleaut32 -lole32 -luuid
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.cpp ${CMAKE_CURRENT_SOURCE_DIR}/wine_server.def
             ${CMAKE_CURRENT_SOURCE_DIR}/wine_server_contract.h
+            ${CMAKE_SOURCE_DIR}/src/platform/automation.h
+            ${CMAKE_SOURCE_DIR}/src/platform/class_factory.h
     COMMENT "Building ${server} with ${compiler}"
     VERBATIM)
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/class_factory.h"
 #include "wine_server_contract.h"
 
 namespace {
@@ -149,34 +150,8 @@ class ServerObject final : public IDispatch {
   LONG references_ = 1;
 };
 
-class ClassFactory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  // The factory is static: it lives as long as the module.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    ServerObject* created = new ServerObject;
-    const HRESULT queried = created->QueryInterface(riid, object);
-    created->Release();
-    return queried;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-ClassFactory factory;
+// The class object is static: it lives as long as the module.
+automation::ClassFactory<automation::NewObject<ServerObject>> factory;
 
 // VARDELON_WINE_SERVER_CLSID comes from the build, which writes the same
 // identifier into the registration file.

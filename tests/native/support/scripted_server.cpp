@@ -184,35 +184,6 @@ class ScriptedObject final : public IDispatch {
   Identity identity_;
 };
 
-// Lives as long as the server; its own reference count does not matter.
-class ScriptedFactory final : public IClassFactory {
- public:
-  explicit ScriptedFactory(ScriptedServer& server) : server_(server) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IClassFactory)) {
-      return E_NOINTERFACE;
-    }
-    *object = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
-    return server_.createObject(riid, object);
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  ScriptedServer& server_;
-};
-
 // ---- ScriptedServer
 
 // {6F1B3A52-9C0E-4D7A-8E21-5B4C3D2A1F09}
@@ -220,11 +191,11 @@ const CLSID ScriptedServer::kClassId = {
     0x6F1B3A52, 0x9C0E, 0x4D7A, {0x8E, 0x21, 0x5B, 0x4C, 0x3D, 0x2A, 0x1F, 0x09}};
 
 ScriptedServer::ScriptedServer()
-    : factory_(std::make_unique<ScriptedFactory>(*this)),
+    : factory_(Creation{*this}),
       registry_(std::make_unique<TemporaryRegistry>(u"Vardelon.Application", kClassId)) {
   // Class objects are registered from an initialised apartment.
   comInitialised_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
-  const HRESULT registered = CoRegisterClassObject(kClassId, factory_.get(), CLSCTX_INPROC_SERVER,
+  const HRESULT registered = CoRegisterClassObject(kClassId, &factory_, CLSCTX_INPROC_SERVER,
                                                    REGCLS_MULTIPLEUSE, &registration_);
   if (FAILED(registered)) {
     ADD_FAILURE() << "CoRegisterClassObject failed: 0x" << std::hex << registered;

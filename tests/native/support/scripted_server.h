@@ -35,6 +35,7 @@
 
 #include "link/server_member.h"
 #include "platform/automation.h"
+#include "platform/class_factory.h"
 #include "registry_files.h"
 
 namespace vardelon {
@@ -162,7 +163,6 @@ class TemporaryRegistry {
 };
 
 class ScriptedObject;
-class ScriptedFactory;
 
 class ScriptedServer {
  public:
@@ -199,9 +199,17 @@ class ScriptedServer {
 
  private:
   friend class ScriptedObject;
-  friend class ScriptedFactory;
 
   HRESULT createObject(REFIID riid, void** object);
+  // What the class object, which lives as long as the server, calls to make
+  // an object.
+  struct Creation {
+    HRESULT operator()(REFIID riid, void** object) const {
+      return server.createObject(riid, object);
+    }
+
+    ScriptedServer& server;
+  };
   enum class Face { Unknown, Dispatch };
   ULONG addRef(std::size_t object, Face face);
   ULONG release(std::size_t object, Face face);
@@ -223,7 +231,7 @@ class ScriptedServer {
   std::vector<ObjectCounts> counts_;
   std::vector<std::unique_ptr<ScriptedObject>> objects_;  // kept until the server goes
 
-  std::unique_ptr<ScriptedFactory> factory_;
+  automation::ClassFactory<Creation> factory_;
   std::unique_ptr<TemporaryRegistry> registry_;
   DWORD registration_ = 0;
   bool comInitialised_ = false;
