@@ -21,24 +21,6 @@ void writeLine(const char* text, std::size_t length) {
   std::fflush(stderr);
 }
 
-// The line as vsnprintf makes it, however long.
-std::string format(const char* format, va_list arguments) {
-  va_list again;
-  va_copy(again, arguments);
-  char line[256];
-  const int length = std::vsnprintf(line, sizeof line, format, arguments);
-  std::string text;
-  if (length >= 0 && static_cast<std::size_t>(length) < sizeof line) {
-    text.assign(line, length);
-  } else if (length >= 0) {
-    text.resize(length + 1);
-    std::vsnprintf(text.data(), length + 1, format, again);
-    text.resize(length);
-  }
-  va_end(again);
-  return text;
-}
-
 // What the peer class's deliverDiagnostic takes for a field a line lacks.
 constexpr jlong kNone = std::numeric_limits<jlong>::min();
 
@@ -106,10 +88,22 @@ void DiagnosticScope::attachFailure(std::optional<HRESULT> code, const EXCEPINFO
   innermost->description_ = exception ? exception->bstrDescription : nullptr;
 }
 
-void reportDiagnostic(const char* formatText, ...) {
+void reportDiagnostic(const char* format, ...) {
   va_list arguments;
-  va_start(arguments, formatText);
-  const std::string line = format(formatText, arguments);
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  char shortLine[256];
+  const int length = std::vsnprintf(shortLine, sizeof shortLine, format, arguments);
+  std::string line;
+  if (length >= 0 && static_cast<std::size_t>(length) < sizeof shortLine) {
+    line.assign(shortLine, length);
+  } else if (length >= 0) {
+    line.resize(length + 1);
+    std::vsnprintf(line.data(), length + 1, format, again);
+    line.resize(length);
+  }
+  va_end(again);
   va_end(arguments);
   DiagnosticScope* scope = innermost;
   if (scope == nullptr || !DiagnosticDelivery::toListener(*scope, line)) {

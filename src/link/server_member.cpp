@@ -10,26 +10,26 @@ constexpr WORD G = DISPATCH_PROPERTYGET;
 
 // In ServerMember order: the order connect resolves them in.
 constexpr MemberRow kMembers[] = {
-    // name, Java method, kind, arguments, says "Not connected", reports "Invoke error"
-    {OLESTR("Execute"), "execute", M, 1, false, true},
-    {OLESTR("Open"), "open", M, 1, false, true},
-    {OLESTR("Reload"), "reload", M, 1, false, true},
-    {OLESTR("MaximizeMainWindow"), "maximize", M, 0, false, false},
-    {OLESTR("MinimizeMainWindow"), "minimize", M, 0, false, false},
-    {OLESTR("RestoreMainWindow"), "restoreSize", M, 0, false, false},
-    {OLESTR("Show"), "show", M, 0, false, false},
-    {OLESTR("Quit"), "quit", M, 0, false, false},
-    {OLESTR("Version"), "version", G, 0, false, true},
-    {OLESTR("GetVariableNames"), "variableNames", M, 1, false, false},
-    {OLESTR("GetVariableValueByName"), "variableValue", M, 2, true, true},
+    // name, Java method, arguments, kind, says "Not connected", reports "Invoke error"
+    {OLESTR("Execute"), "execute", 1, M, false, true},
+    {OLESTR("Open"), "open", 1, M, false, true},
+    {OLESTR("Reload"), "reload", 1, M, false, true},
+    {OLESTR("MaximizeMainWindow"), "maximize", 0, M, false, false},
+    {OLESTR("MinimizeMainWindow"), "minimize", 0, M, false, false},
+    {OLESTR("RestoreMainWindow"), "restoreSize", 0, M, false, false},
+    {OLESTR("Show"), "show", 0, M, false, false},
+    {OLESTR("Quit"), "quit", 0, M, false, false},
+    {OLESTR("Version"), "version", 0, G, false, true},
+    {OLESTR("GetVariableNames"), "variableNames", 1, M, false, false},
+    {OLESTR("GetVariableValueByName"), "variableValue", 2, M, true, true},
     // The readers by number report each element that cannot be read instead.
-    {OLESTR("GetVariableValues"), "variableValues", M, 2, true, false},
-    {OLESTR("SetVariableValueByName"), "setVariableValue", M, 3, true, false},
-    {OLESTR("SetVariableValues"), "setVariableValues", M, 3, true, true},
-    {OLESTR("SetVarChangeNotification"), "setVariableChangeNotification", M, 2, true, true},
-    {OLESTR("GetUVOVariableNames"), "uvoVariableNames", M, 0, false, false},
-    {OLESTR("GetUVOVariableValues"), "uvoVariableValues", M, 1, true, false},
-    {OLESTR("GetUVOVariableValueByName"), "uvoVariableValue", M, 1, true, true},
+    {OLESTR("GetVariableValues"), "variableValues", 2, M, true, false},
+    {OLESTR("SetVariableValueByName"), "setVariableValue", 3, M, true, false},
+    {OLESTR("SetVariableValues"), "setVariableValues", 3, M, true, true},
+    {OLESTR("SetVarChangeNotification"), "setVariableChangeNotification", 2, M, true, true},
+    {OLESTR("GetUVOVariableNames"), "uvoVariableNames", 0, M, false, false},
+    {OLESTR("GetUVOVariableValues"), "uvoVariableValues", 1, M, true, false},
+    {OLESTR("GetUVOVariableValueByName"), "uvoVariableValue", 1, M, true, true},
 };
 static_assert(std::size(kMembers) == kServerMemberCount);
 static_assert(static_cast<std::size_t>(ServerMember::GetUVOVariableValueByName) + 1 ==

@@ -39,8 +39,8 @@ inline constexpr LCID kServerLocale = 0x400;
 struct MemberRow {
   const OLECHAR* name;     // as GetIDsOfNames takes it
   const char* javaMethod;  // the native method that calls it
-  WORD invokeKind;         // DISPATCH_METHOD, or DISPATCH_PROPERTYGET
   unsigned argumentCount;
+  WORD invokeKind;          // DISPATCH_METHOD, or DISPATCH_PROPERTYGET
   bool saysNotConnected;    // writes "Not connected to Vardelon" without a connection
   bool reportsInvokeError;  // writes "Invoke error 0x%x" when the call fails
 };
