@@ -1,45 +1,17 @@
 #include "link/call_trace.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 
-#include "link/local_ref.h"
+#include "link/file_switch.h"
 
 namespace vardelon {
 namespace {
 
 constexpr std::size_t kTextShown = 40;
-
-// The trace file's name: the system property, else the environment.
-std::string traceFileName(JNIEnv* env) {
-  std::string name;
-  if (env != nullptr && !env->ExceptionCheck()) {
-    const local_ref system(env, env->FindClass("java/lang/System"));
-    jmethodID getProperty = system
-                                ? env->GetStaticMethodID(system.get(), "getProperty",
-                                                         "(Ljava/lang/String;)Ljava/lang/String;")
-                                : nullptr;
-    if (getProperty != nullptr) {
-      const local_ref key(env, env->NewStringUTF("vardelon.link.trace"));
-      const local_ref value(env, static_cast<jstring>(env->CallStaticObjectMethod(
-                                     system.get(), getProperty, key.get())));
-      if (value) {
-        const char* utf = env->GetStringUTFChars(value.get(), nullptr);
-        if (utf != nullptr) name = utf;
-        env->ReleaseStringUTFChars(value.get(), utf);
-      }
-    }
-    if (env->ExceptionCheck()) env->ExceptionClear();
-  }
-  if (name.empty()) {
-    if (const char* variable = std::getenv("VARDELON_LINK_TRACE")) name = variable;
-  }
-  return name;
-}
 
 const char* typeName(VARTYPE type) {
   switch (type & VT_TYPEMASK) {
@@ -153,7 +125,7 @@ CallTrace* CallTrace::active(JNIEnv* env) {
   static std::once_flag decided;
   static CallTrace* trace = nullptr;
   std::call_once(decided, [env] {
-    const std::string name = traceFileName(env);
+    const std::string name = switchFileName(env, "vardelon.link.trace", "VARDELON_LINK_TRACE");
     if (name.empty()) return;
     if (std::FILE* file = std::fopen(name.c_str(), "a")) trace = new CallTrace(file);
   });

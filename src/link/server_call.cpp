@@ -1,7 +1,9 @@
 #include "link/server_call.h"
 
 #include <algorithm>
+#include <string>
 
+#include "link/call_recording.h"
 #include "link/call_trace.h"
 #include "link/diagnostic.h"
 #include "link/holders.h"
@@ -50,6 +52,9 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
   ExceptionRecord exception;
   UINT argumentError = 0;
   CallTrace* trace = CallTrace::active(env_);
+  CallRecording* recording = CallRecording::active(env_);
+  const std::string recorded =
+      recording ? CallRecording::describeArguments(arguments) : std::string();
   const auto started =
       trace ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   const HRESULT invoked = lease_->serverDispatch()->Invoke(
@@ -57,6 +62,7 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
       &exception, &argumentError);
   if (trace)
     trace->write(row, arguments, invoked, result, std::chrono::steady_clock::now() - started);
+  if (recording) recording->write(row, recorded, arguments, invoked, result, exception);
   if (FAILED(invoked) && row.reportsInvokeError) {
     reportFailure("Invoke error 0x%x\n", invoked, &exception);
   }

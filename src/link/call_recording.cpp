@@ -1,0 +1,96 @@
+#include "link/call_recording.h"
+
+#include <sstream>
+#include <thread>
+
+#include "link/file_switch.h"
+#include "value_text/value_writer.h"
+
+namespace vardelon {
+namespace {
+
+constexpr char kFirstLine[] = "vardelon-recording 1\n";
+
+bool isByReference(const VARIANTARG& argument) {
+  return V_VT(&argument) == (VT_BYREF | VT_VARIANT);
+}
+
+void appendText(std::string& out, BSTR text) {
+  VARIANT value;
+  VariantInit(&value);
+  V_VT(&value) = VT_BSTR;
+  V_BSTR(&value) = text;
+  value_text::appendValue(out, value);  // borrows the text, frees nothing
+}
+
+}  // namespace
+
+CallRecording* CallRecording::active(JNIEnv* env) {
+  static std::once_flag decided;
+  static CallRecording* recording = nullptr;
+  std::call_once(decided, [env] {
+    const std::string name = switchFileName(env, "vardelon.link.record", "VARDELON_LINK_RECORD");
+    if (name.empty()) return;
+    if (std::FILE* file = std::fopen(name.c_str(), "w")) {
+      std::fputs(kFirstLine, file);
+      std::fflush(file);
+      recording = new CallRecording(file);
+    }
+  });
+  return recording;
+}
+
+std::string CallRecording::describeArguments(std::initializer_list<VARIANTARG> arguments) {
+  std::string out = "(";
+  const char* separator = "";
+  for (const VARIANTARG& argument : arguments) {
+    out += separator;
+    if (isByReference(argument)) out += '&';
+    value_text::appendValue(out, argument);
+    separator = ", ";
+  }
+  out += ')';
+  return out;
+}
+
+void CallRecording::write(const MemberRow& member, const std::string& arguments,
+                          std::initializer_list<VARIANTARG> after, HRESULT outcome,
+                          const VARIANT* result, const EXCEPINFO& exception) {
+  std::string line;
+  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line += static_cast<char>(*unit);
+  line += ' ';
+  line += arguments;
+  char code[16];
+  std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(outcome));
+  if (SUCCEEDED(outcome)) {
+    line += " -> ok";
+    if (result != nullptr) {
+      line += ' ';
+      value_text::appendValue(line, *result);
+    }
+    for (const VARIANTARG& argument : after) {
+      if (!isByReference(argument)) continue;
+      line += " &";
+      value_text::appendValue(line, argument);
+    }
+  } else {
+    line += " -> failed ";
+    line += code;
+    if (exception.bstrSource != nullptr || exception.bstrDescription != nullptr) {
+      line += " source ";
+      appendText(line, exception.bstrSource);
+      line += " description ";
+      appendText(line, exception.bstrDescription);
+    }
+  }
+  line += '\n';
+  std::ostringstream thread;
+  thread << std::this_thread::get_id();
+  const std::scoped_lock lock(mutex_);
+  const std::string prefix = std::to_string(++step_) + " thread " + thread.str() + ' ';
+  std::fwrite(prefix.data(), 1, prefix.size(), file_);
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fflush(file_);
+}
+
+}  // namespace vardelon

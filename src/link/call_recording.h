@@ -1,0 +1,52 @@
+// A recording of every call to the server, for answering the same program
+// the same way later without the application (the simulator replays it): a
+// file named by the system property vardelon.link.record or the environment
+// variable VARDELON_LINK_RECORD. Off unless asked for; then a call costs one
+// test of a pointer. The format is described in value_text/value_writer.h
+// (values) and README.md ("Recording a session and replaying it"):
+//
+//   vardelon-recording 1
+//   1 thread 140001 Version () -> ok "3.2"
+//   2 thread 140001 GetVariableValues (int:0, &int:{1, 2}) -> ok variant:{double:1.5} &int:{1, 2}
+//   3 thread 140001 Open ("x.vdl") -> failed 0x80020009 source "..." description "..."
+//
+// A by-reference argument is marked '&' and written as it went to the
+// server; after the outcome each one follows again as the server left it.
+#pragma once
+
+#include <jni.h>
+
+#include <cstdio>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+
+#include "link/server_member.h"
+#include "platform/automation.h"
+
+namespace vardelon {
+
+class CallRecording {
+ public:
+  // The process's recording, or null when none was asked for. Decided at the
+  // first call of the process; the first line is written then.
+  static CallRecording* active(JNIEnv* env);
+
+  // The arguments as they go to the server, taken before the call because
+  // the server may replace what a by-reference argument designates.
+  static std::string describeArguments(std::initializer_list<VARIANTARG> arguments);
+
+  // One line per call, written and flushed at once so that a recording
+  // survives a crash of the program.
+  void write(const MemberRow& member, const std::string& arguments,
+             std::initializer_list<VARIANTARG> after, HRESULT outcome, const VARIANT* result,
+             const EXCEPINFO& exception);
+
+ private:
+  explicit CallRecording(std::FILE* file) : file_(file) {}
+  std::mutex mutex_;  // keeps the steps in the order of their lines
+  unsigned long long step_ = 0;
+  std::FILE* file_;
+};
+
+}  // namespace vardelon
