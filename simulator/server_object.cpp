@@ -6,6 +6,7 @@
 
 #include "dispatch_table.h"
 #include "ole_text.h"
+#include "replay.h"
 
 namespace vardelon::simulator {
 
@@ -21,6 +22,14 @@ void describeFailure(const Failure& failure, EXCEPINFO* exception) {
   exception->bstrDescription =
       SysAllocStringLen(description.data(), static_cast<UINT>(description.size()));
   exception->scode = failure.code;
+}
+
+// A replay answers instead of the model; it ends at "Quit".
+HRESULT answerFromReplay(Replay& replay, const Member& member, DISPPARAMS& params, VARIANT* result,
+                         EXCEPINFO* exception) {
+  const HRESULT hr = replay.answer(member.name, params, result, exception);
+  if (member.name == OleStringView(OLESTR("Quit"))) replay.finish();
+  return hr;
 }
 
 }  // namespace
@@ -42,7 +51,10 @@ ULONG ServerObject::AddRef() {
 
 ULONG ServerObject::Release() {
   const ULONG left = --references_;
-  if (left == 0) delete this;
+  if (left == 0) {
+    if (Replay* replay = Replay::active()) replay->finish();
+    delete this;
+  }
   return left;
 }
 
@@ -78,6 +90,8 @@ HRESULT ServerObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAM
   if (params == nullptr || (params->cArgs > 0 && params->rgvarg == nullptr)) return E_INVALIDARG;
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
   if (params->cArgs != member->argumentCount) return DISP_E_BADPARAMCOUNT;
+  if (Replay* replay = Replay::active())
+    return answerFromReplay(*replay, *member, *params, result, exception);
 
   std::scoped_lock lock(application_->mutex());
   if (!application_->running()) return kApplicationGone;

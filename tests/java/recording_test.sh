@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Recording a session: the examples and the console's tour run against the
-# simulator with VARDELON_LINK_RECORD set, print what they print without it,
-# and leave a recording of every call, one numbered line each.
+# Recording a session and replaying it: the examples and the console's tour
+# run against the simulator with VARDELON_LINK_RECORD set, print what they
+# print without it, and leave a recording of every call, one numbered line
+# each; the simulator then answers them from the recording alone, in order
+# (strict) and by member and arguments (key), and a program that differs from
+# its recording fails with a report that names the step.
 #   tests/java/recording_test.sh <build folder>
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -51,4 +54,67 @@ run write java_example WriteVariables
 expect write 'SetVariableValues (int:2, &int:{0}, &variant:{double:3.5}) -> ok &int:{0} &variant:{double:3.5}'
 run tour "$root/scripts/tour.sh" --tour-only "$build"
 expect tour 'Quit () -> ok'
+
+# replay <name> <mode> <recording> <command...>: the report goes to
+# $work/<name>.<mode>.report, the output to $work/<name>.<mode>.
+replay() {
+  local name="$1" mode="$2" recording="$3"
+  shift 3
+  rm -f "$work/$name.$mode.report"
+  VARDELON_SIMULATOR_REPLAY="$recording" VARDELON_SIMULATOR_REPLAY_MODE="$mode" \
+    VARDELON_SIMULATOR_REPLAY_REPORT="$work/$name.$mode.report" "$@" >"$work/$name.$mode" 2>&1
+}
+
+# The same program replayed prints the same and leaves nothing to report.
+same() {
+  local name="$1"
+  shift
+  for mode in strict key; do
+    replay "$name" "$mode" "$work/$name.rec" "$@"
+    cmp -s "$work/$name.plain" "$work/$name.$mode" || {
+      fail "$name replayed ($mode) printed something else:"
+      diff "$work/$name.plain" "$work/$name.$mode" | head -20
+    }
+    [ ! -s "$work/$name.$mode.report" ] || {
+      fail "$name replayed ($mode) reported:"
+      head -5 "$work/$name.$mode.report"
+    }
+  done
+}
+same read java_example ReadVariables
+same write java_example WriteVariables
+same tour "$root/scripts/tour.sh" --tour-only "$build"
+
+# reported <file> <line>: the report holds the line.
+reported() {
+  grep -qF -- "$2" "$1" || { fail "$1 lacks \"$2\":"; cat "$1" 2>/dev/null | head -5; }
+}
+
+# The answers come from the recording: an edited answer is what the program prints.
+sed 's/-> ok "Vardelon Simulator 1.0"/-> ok "Vardelon 9.9"/' "$work/read.rec" >"$work/edited.rec"
+replay edited key "$work/edited.rec" java_example ReadVariables
+grep -q '^Connected to Vardelon 9.9$' "$work/edited.key" || fail "the edited answer was not given"
+
+# One call more than recorded: the recording lacks the tour's step 5.
+sed '/^5 thread /d' "$work/tour.rec" >"$work/shorter.rec"
+replay shorter strict "$work/shorter.rec" "$root/scripts/tour.sh" --tour-only "$build"
+reported "$work/shorter.strict.report" \
+  'replay step 5: expected GetVariableValueByName (int:2, "Teeth"), got GetVariableValueByName (int:2, "Gear")'
+
+# One argument different: the program asks for "Speed", the recording for "Velocity".
+sed 's/(int:1, "Speed")/(int:1, "Velocity")/' "$work/read.rec" >"$work/renamed.rec"
+replay renamed strict "$work/renamed.rec" java_example ReadVariables
+reported "$work/renamed.strict.report" \
+  'replay step 3: expected GetVariableValueByName (int:1, "Velocity"), got GetVariableValueByName (int:1, "Speed")'
+replay renamed key "$work/renamed.rec" java_example ReadVariables
+reported "$work/renamed.key.report" \
+  'replay: the call GetVariableValueByName (int:1, "Speed") was not recorded'
+reported "$work/renamed.key.report" \
+  'replay: recorded step 3 (line 4) was not made: GetVariableValueByName (int:1, "Velocity")'
+grep -q 'Speed' "$work/renamed.key" || fail "the program did not go on after the refused call"
+
+# A recording that is not one is refused whole, with its reason.
+printf 'not a recording\n' >"$work/bad.rec"
+replay bad key "$work/bad.rec" java_example ReadVariables
+reported "$work/bad.key.report" 'is not a recording: its first line is not "vardelon-recording 1"'
 exit $failed
