@@ -11,6 +11,11 @@ namespace {
 using namespace std::string_literals;
 
 constexpr const char* kNotConnected = "Not connected to Vardelon\n";
+// A line written is first offered to the peer class's listener of
+// diagnostics, which this environment's peer class lacks: ExceptionCheck,
+// FindClass, GetStaticMethodID, ExceptionCheck and DeleteLocalRef. None of
+// them looks at the method's arguments.
+constexpr int kOfferedToListener = 5;
 
 // What a row calls with: a real Java string wherever the method takes text
 // or a value, so that a method that looked at its arguments would be seen
@@ -64,27 +69,27 @@ const Disconnected kDisconnected[] = {
      [](const Caller& c) {
        return described(c.fake, c.link.variableValue(c.env, nullptr, 1, c.text));
      },
-     "null", kNotConnected, 0},
+     "null", kNotConnected, kOfferedToListener},
     {"variableValues",
      [](const Caller& c) {
        return described(c.fake, c.link.variableValues(c.env, nullptr, 1, nullptr));
      },
-     "null", kNotConnected, 0},
+     "null", kNotConnected, kOfferedToListener},
     {"setVariableValue",
      [](const Caller& c) {
        return c.link.setVariableValue(c.env, nullptr, 1, c.text, c.text), ""s;
      },
-     "", kNotConnected, 0},
+     "", kNotConnected, kOfferedToListener},
     {"setVariableValues",
      [](const Caller& c) {
        return c.link.setVariableValues(c.env, nullptr, 1, nullptr, nullptr), ""s;
      },
-     "", kNotConnected, 0},
+     "", kNotConnected, kOfferedToListener},
     {"setVariableChangeNotification",
      [](const Caller& c) {
        return c.link.setVariableChangeNotification(c.env, nullptr, 1, c.text), ""s;
      },
-     "", kNotConnected, 0},
+     "", kNotConnected, kOfferedToListener},
     {"uvoVariableNames",
      [](const Caller& c) { return described(c.fake, c.link.uvoVariableNames(c.env, nullptr)); },
      "null", "", 0},
@@ -92,12 +97,12 @@ const Disconnected kDisconnected[] = {
      [](const Caller& c) {
        return described(c.fake, c.link.uvoVariableValue(c.env, nullptr, c.text));
      },
-     "null", kNotConnected, 0},
+     "null", kNotConnected, kOfferedToListener},
     {"uvoVariableValues",
      [](const Caller& c) {
        return described(c.fake, c.link.uvoVariableValues(c.env, nullptr, nullptr));
      },
-     "null", kNotConnected, 0},
+     "null", kNotConnected, kOfferedToListener},
 };
 // clang-format on
 
