@@ -23,4 +23,7 @@ void registerThroughputBenchmarks(const Simulator& simulator);
 // Time against size, from 1 to 10^7 elements (growth.h).
 void registerGrowthBenchmarks(const Simulator& simulator);
 
+// Every call written to a recording against no recording.
+void registerRecordingBenchmarks(const Simulator& simulator);
+
 }  // namespace vardelon::bench

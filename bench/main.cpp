@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
       vardelon::bench::registerServerBenchmarks(simulator);
       vardelon::bench::registerThroughputBenchmarks(simulator);
       vardelon::bench::registerGrowthBenchmarks(simulator);
+      vardelon::bench::registerRecordingBenchmarks(simulator);
     }
     vardelon::bench::RatioReporter reporter(vardelon::bench::registeredPairs(),
                                             vardelon::bench::registeredGrowth());

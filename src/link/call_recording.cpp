@@ -1,5 +1,6 @@
 #include "link/call_recording.h"
 
+#include <atomic>
 #include <sstream>
 #include <thread>
 
@@ -23,21 +24,34 @@ void appendText(std::string& out, BSTR text) {
   value_text::appendValue(out, value);  // borrows the text, frees nothing
 }
 
+std::atomic<CallRecording*>& current() {
+  static std::atomic<CallRecording*> recording{nullptr};
+  return recording;
+}
+
 }  // namespace
 
 CallRecording* CallRecording::active(JNIEnv* env) {
   static std::once_flag decided;
-  static CallRecording* recording = nullptr;
   std::call_once(decided, [env] {
     const std::string name = switchFileName(env, "vardelon.link.record", "VARDELON_LINK_RECORD");
     if (name.empty()) return;
     if (std::FILE* file = std::fopen(name.c_str(), "w")) {
       std::fputs(kFirstLine, file);
       std::fflush(file);
-      recording = new CallRecording(file);
+      current().store(new CallRecording(file));
     }
   });
-  return recording;
+  return current().load(std::memory_order_acquire);
+}
+
+void CallRecording::recordTo(std::FILE* file) {
+  active(nullptr);  // the switch is decided before it is overridden
+  if (file != nullptr) {
+    std::fputs(kFirstLine, file);
+    std::fflush(file);
+  }
+  delete current().exchange(file != nullptr ? new CallRecording(file) : nullptr);
 }
 
 std::string CallRecording::describeArguments(std::initializer_list<VARIANTARG> arguments) {

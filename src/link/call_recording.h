@@ -32,6 +32,10 @@ class CallRecording {
   // first call of the process; the first line is written then.
   static CallRecording* active(JNIEnv* env);
 
+  // From now on records to `file`, which stays the caller's, or with null
+  // records no more; for benchmarks, while no call runs.
+  static void recordTo(std::FILE* file);
+
   // The arguments as they go to the server, taken before the call because
   // the server may replace what a by-reference argument designates.
   static std::string describeArguments(std::initializer_list<VARIANTARG> arguments);
