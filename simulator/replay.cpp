@@ -1,6 +1,7 @@
 #include "replay.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "value_text/value_writer.h"
 

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/automation.h"
+#include "platform/critical_section.h"
 #include "recording_file.h"
 
 namespace vardelon::simulator {
@@ -50,7 +50,7 @@ class Replay {
   HRESULT give(std::size_t index, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
   void report(const std::string& line);
 
-  std::mutex mutex_;
+  automation::CriticalSection mutex_;
   std::vector<RecordedCall> calls_;
   Mode mode_;
   std::string reportPath_;

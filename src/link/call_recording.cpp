@@ -1,6 +1,7 @@
 #include "link/call_recording.h"
 
 #include <atomic>
+#include <mutex>
 #include <sstream>
 #include <thread>
 

@@ -18,11 +18,11 @@
 
 #include <cstdio>
 #include <initializer_list>
-#include <mutex>
 #include <string>
 
 #include "link/server_member.h"
 #include "platform/automation.h"
+#include "platform/critical_section.h"
 
 namespace vardelon {
 
@@ -48,7 +48,7 @@ class CallRecording {
 
  private:
   explicit CallRecording(std::FILE* file) : file_(file) {}
-  std::mutex mutex_;  // keeps the steps in the order of their lines
+  automation::CriticalSection mutex_;  // keeps the steps in the order of their lines
   unsigned long long step_ = 0;
   std::FILE* file_;
 };
