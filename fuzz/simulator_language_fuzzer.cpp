@@ -61,7 +61,7 @@ class Client {
  public:
   Client() {
     void* object = nullptr;
-    FUZZ_CHECK(SUCCEEDED(ClassFactory::instance().CreateInstance(nullptr, IID_IDispatch, &object)));
+    FUZZ_CHECK(SUCCEEDED(classObject().CreateInstance(nullptr, IID_IDispatch, &object)));
     dispatch_.reset(static_cast<IDispatch*>(object));
   }
 
