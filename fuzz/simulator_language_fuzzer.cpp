@@ -34,7 +34,7 @@
 namespace vardelon::fuzz {
 namespace {
 
-using vardelon::simulator::ClassFactory;
+using vardelon::simulator::classObject;
 
 VARIANT integerArgument(LONG number) {
   VARIANT argument{};
