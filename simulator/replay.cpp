@@ -1,17 +1,12 @@
 #include "replay.h"
 
-#include <cstdlib>
 #include <mutex>
 
+#include "replay_settings.h"
 #include "value_text/value_writer.h"
 
 namespace vardelon::simulator {
 namespace {
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
 
 // "Member (arguments)" as the library's recording writes the call.
 std::string describeCall(OleStringView member, const DISPPARAMS& params) {
@@ -43,20 +38,19 @@ Replay* makeBrokenReplay(std::string why, std::string reportPath) {
 
 Replay* Replay::active() {
   static Replay* const replay = []() -> Replay* {
-    const std::string path = environment("VARDELON_SIMULATOR_REPLAY");
-    if (path.empty()) return nullptr;
-    const std::string mode = environment("VARDELON_SIMULATOR_REPLAY_MODE");
-    const std::string reportPath = environment("VARDELON_SIMULATOR_REPLAY_REPORT");
+    const ReplaySettings settings = replaySettings();
+    if (settings.recording.empty()) return nullptr;
+    const std::string& mode = settings.mode;
     if (!mode.empty() && mode != "strict" && mode != "key") {
-      return makeBrokenReplay("replay: VARDELON_SIMULATOR_REPLAY_MODE is " + quoted(mode) +
+      return makeBrokenReplay("replay: " + settings.modeOrigin + " is " + quoted(mode) +
                                   ", which is neither strict nor key",
-                              reportPath);
+                              settings.report);
     }
     try {
-      return new Replay(readRecording(path), mode == "key" ? Mode::ByKey : Mode::Strict,
-                        reportPath);
+      return new Replay(readRecording(settings.recording),
+                        mode == "key" ? Mode::ByKey : Mode::Strict, settings.report);
     } catch (const ParseError& error) {
-      return makeBrokenReplay("replay: " + error.what, reportPath);
+      return makeBrokenReplay("replay: " + error.what, settings.report);
     }
   }();
   return replay;

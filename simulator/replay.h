@@ -1,14 +1,15 @@
 // Answers calls from a recording instead of from the model, so that a program
-// recorded once against the application runs the same way anywhere:
+// recorded once against the application runs the same way anywhere. Asked
+// for in the environment or the registration (replay_settings.h), with
 //
-//   VARDELON_SIMULATOR_REPLAY=<recording>         turns the replay on
-//   VARDELON_SIMULATOR_REPLAY_MODE=strict|key     strict (the default): the
-//       calls come in the recorded order with the recorded arguments; key:
-//       each call gets the recorded answers to its member and arguments in
-//       their order, and the last one again once they are used up, so that
-//       a value read before and after a change reads as it did
-//   VARDELON_SIMULATOR_REPLAY_REPORT=<file>       where the differences go,
-//       and at the end the recorded calls the program did not make
+//   the recording      turns the replay on
+//   the mode           strict (the default): the calls come in the recorded
+//       order with the recorded arguments; key: each call gets the recorded
+//       answers to its member and arguments in their order, and the last one
+//       again once they are used up, so that a value read before and after a
+//       change reads as it did
+//   the report         where the differences go, and at the end the
+//       recorded calls the program did not make
 //
 // A call that differs fails with DISP_E_EXCEPTION and an exception record
 // from "Vardelon.Application" that names the step, the expected and the

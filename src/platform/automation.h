@@ -15,4 +15,5 @@
 #include "portable/safearray.h"
 #include "portable/types.h"
 #include "portable/variant.h"
+#include "portable/winreg.h"
 #endif

@@ -113,8 +113,34 @@ reported "$work/renamed.key.report" \
   'replay: recorded step 3 (line 4) was not made: GetVariableValueByName (int:1, "Velocity")'
 grep -q 'Speed' "$work/renamed.key" || fail "the program did not go on after the refused call"
 
-# A recording that is not one is refused whole, with its reason.
 printf 'not a recording\n' >"$work/bad.rec"
+
+# The simulator's registration can ask for the replay instead of the
+# environment, as it must for a local server that COM starts.
+clsid="$(grep -o -m 1 '{[0-9A-F-]*}' "$build/vardelon-simulator.reg")"
+# registered_replay <name> <Replay key's values>: runs ReadVariables with them.
+registered_replay() {
+  printf 'Windows Registry Editor Version 5.00\n\n[HKEY_CLASSES_ROOT\\CLSID\\%s\\Replay]\n%s\n' \
+    "$clsid" "$2" >"$work/$1.reg"
+  AUTOMATION_REGISTRY="$AUTOMATION_REGISTRY:$work/$1.reg" java_example ReadVariables \
+    >"$work/$1.out" 2>&1
+}
+registered_replay registered "@=\"$work/renamed.rec\"
+\"Mode\"=\"key\"
+\"Report\"=\"$work/registered.report\""
+reported "$work/registered.report" \
+  'replay: the call GetVariableValueByName (int:1, "Speed") was not recorded'
+registered_replay unknown_mode "@=\"$work/read.rec\"
+\"Mode\"=\"sometimes\"
+\"Report\"=\"$work/unknown_mode.report\""
+reported "$work/unknown_mode.report" \
+  "replay: the registration's Replay\\Mode is \"sometimes\", which is neither strict nor key"
+# The environment comes first.
+VARDELON_SIMULATOR_REPLAY="$work/read.rec" registered_replay overridden "@=\"$work/bad.rec\""
+cmp -s "$work/read.plain" "$work/overridden.out" ||
+  fail "the environment's replay did not come before the registration's"
+
+# A recording that is not one is refused whole, with its reason.
 replay bad key "$work/bad.rec" java_example ReadVariables
 reported "$work/bad.key.report" 'is not a recording: its first line is not "vardelon-recording 1"'
 exit $failed

@@ -1246,6 +1246,27 @@ void guids() {
                                        " buffer untouched " + yes(buffer[0] == 'x'));
 }
 
+// ---- registry ---------------------------------------------------------------
+
+// Reads whose answer does not depend on what is registered: a key that no
+// registration has, and arguments that are refused.
+void registryReads() {
+  section("registry");
+  const OLECHAR* missing = OLESTR("CLSID\\{01234567-89AB-CDEF-0123-456789ABCDEF}\\Replay");
+  OLECHAR buffer[8];
+  DWORD bytes = sizeof buffer;
+  const auto read = [&](HKEY key, DWORD flags, PVOID data, LPDWORD size) {
+    return "returns " +
+           number(RegGetValueW(key, missing, OLESTR("Mode"), flags, nullptr, data, size));
+  };
+  row("RegGetValueW missing key", read(HKEY_CLASSES_ROOT, RRF_RT_REG_SZ, buffer, &bytes));
+  row("RegGetValueW missing key, size only", read(HKEY_CLASSES_ROOT, RRF_RT_ANY, nullptr, &bytes));
+  row("RegGetValueW no type allowed", read(HKEY_CLASSES_ROOT, 0, buffer, &bytes));
+  row("RegGetValueW buffer without size", read(HKEY_CLASSES_ROOT, RRF_RT_REG_SZ, buffer, nullptr));
+  row("RegGetValueW missing key under the user's classes",
+      read(HKEY_CURRENT_USER, RRF_RT_REG_SZ, buffer, &bytes));
+}
+
 // ---- apartments -----------------------------------------------------------
 
 // Each scenario runs on a fresh thread, which starts outside any apartment.
@@ -1331,6 +1352,7 @@ int main() {
   variantCopyAndClear();
   variantInit();
   guids();
+  registryReads();
   apartments();
   std::printf("end | %d cases\n", caseCount);
   return 0;

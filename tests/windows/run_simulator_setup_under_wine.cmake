@@ -51,13 +51,15 @@ set(application_clsid "{5D2C1E60-3B0A-4C1F-9E44-A1B2C3D4E5F6}")
 set(user_classes "HKCU\\Software\\Classes")
 set(machine_classes "HKLM\\Software\\Classes")
 
-# setup_script(<script> <expected exit code> <expected output regex>): runs
-# one of the zip's scripts.
+# setup_script(<script> <expected exit code> <expected output regex> [<argument>...]):
+# runs one of the zip's scripts. Through call, as cmd /c would take the
+# quotes off a first word that has spaces when more quoted words follow.
 function(setup_script script expected says)
-  execute_process(COMMAND ${wine_env} ${WINE} cmd /c "${unpacked_in_wine}\\${script}"
+  execute_process(COMMAND ${wine_env} ${WINE} cmd /c call "${unpacked_in_wine}\\${script}" ${ARGN}
                   RESULT_VARIABLE result OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
   run(${wine_env} ${wine_dir}/wineserver -w)
   string(STRIP "${printed}" printed)
+  string(REPLACE "\r" "" printed "${printed}")
   if(NOT result EQUAL expected OR NOT printed MATCHES "${says}")
     message(FATAL_ERROR "${script} exited with ${result}, expected ${expected} and a text "
                         "matching \"${says}\":\n${printed}")
@@ -65,9 +67,15 @@ function(setup_script script expected says)
   message(STATUS "${script}: ${printed}")
 endfunction()
 
-# registry_value(<variable> <key>): the key's default value, or "(none)".
+# registry_value(<variable> <key>[|<name>]): the key's default value, or its
+# value <name>; "(none)" when there is none.
 function(registry_value variable key)
-  execute_process(COMMAND ${wine_env} ${WINE} reg query "${key}" /ve
+  set(value /ve)
+  if(key MATCHES "^(.*)\\|(.*)$")
+    set(key "${CMAKE_MATCH_1}")
+    set(value /v "${CMAKE_MATCH_2}")
+  endif()
+  execute_process(COMMAND ${wine_env} ${WINE} reg query "${key}" ${value}
                   RESULT_VARIABLE result OUTPUT_VARIABLE printed ERROR_QUIET)
   if(result EQUAL 0 AND printed MATCHES "REG_SZ +([^\r\n]*)")
     set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
@@ -76,7 +84,8 @@ function(registry_value variable key)
   endif()
 endfunction()
 
-# expect_registry(<key>=<value>...): each key's default value ("(none)": no such key).
+# expect_registry(<key>[|<name>]=<value>...): each key's default value or
+# named value ("(none)": no such key or value).
 function(expect_registry)
   foreach(pair IN LISTS ARGN)
     string(REGEX MATCH "^([^=]+)=(.*)$" matched "${pair}")
@@ -140,3 +149,23 @@ setup_script(unregister-simulator.cmd 0 "^The Vardelon simulator is no longer re
 expect_registry(${unregistered})
 merged_view()
 run_host(unregistered ${dll})
+
+# With a recording, the registration has the simulator answer from it; a
+# recording that is not there and a mode that is none are refused; the next
+# registration without one ends the replay.
+set(replay_key "${user_classes}\\CLSID\\${simulator_clsid}\\Replay")
+file(WRITE "${unpacked}/session.rec" "vardelon-recording 1\n")
+setup_script(register-simulator.cmd 0
+  "\nIt answers from the recording .*session\\.rec\\.$"
+  "${unpacked_in_wine}\\session.rec" key "${unpacked_in_wine}\\report.txt")
+expect_registry(${registered} "${replay_key}=${unpacked_in_wine}\\session.rec"
+  "${replay_key}|Mode=key" "${replay_key}|Report=${unpacked_in_wine}\\report.txt")
+setup_script(register-simulator.cmd 1 "^Cannot register the simulator: the recording .*missing\\.rec does not exist\\.$"
+  "${unpacked_in_wine}\\missing.rec")
+setup_script(register-simulator.cmd 1 "^Cannot register the simulator: the mode is \"sometimes\", which is neither strict nor key\\.$"
+  "${unpacked_in_wine}\\session.rec" sometimes)
+expect_registry("${replay_key}|Mode=key")
+setup_script(register-simulator.cmd 0 "^Registered the Vardelon simulator for [^\n]*$")
+expect_registry(${registered} "${replay_key}=(none)")
+setup_script(unregister-simulator.cmd 0 "^The Vardelon simulator is no longer registered")
+expect_registry(${unregistered})

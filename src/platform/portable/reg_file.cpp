@@ -56,24 +56,34 @@ std::string fileText(const std::filesystem::path& file) {
   return bytes;
 }
 
-// The text of a quoted string at the start of `text`, with \\ and \"
-// unescaped, when nothing but a comment follows it.
-std::optional<std::string> quotedString(std::string_view text) {
+// A quoted string at the start of `text`, with \\ and \" unescaped, and
+// what follows its closing quote.
+struct Quoted {
+  std::string text;
+  std::string_view rest;
+};
+
+std::optional<Quoted> leadingQuoted(std::string_view text) {
   if (!text.starts_with('"')) return std::nullopt;
   std::string value;
   for (std::size_t i = 1; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '"') {
-      const std::string_view rest = trimmed(text.substr(i + 1));
-      if (!rest.empty() && !rest.starts_with(';')) return std::nullopt;
-      return value;
-    }
+    if (c == '"') return Quoted{std::move(value), text.substr(i + 1)};
     if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
       ++i;
     }
     value += text[i];
   }
   return std::nullopt;  // no closing quote
+}
+
+// The text of a quoted string that is all of `text` but a comment.
+std::optional<std::string> quotedString(std::string_view text) {
+  std::optional<Quoted> quoted = leadingQuoted(text);
+  if (!quoted) return std::nullopt;
+  const std::string_view rest = trimmed(quoted->rest);
+  if (!rest.empty() && !rest.starts_with(';')) return std::nullopt;
+  return std::move(quoted->text);
 }
 
 // Applies the lines of one file to `values`.
@@ -87,9 +97,11 @@ class RegFileReader {
     if (line.starts_with('[')) {
       openKey(line);
     } else if (line.starts_with('@')) {
-      setDefaultValue(trimmed(line.substr(1)));
+      setValue("", trimmed(line.substr(1)));
+    } else if (std::optional<Quoted> name = leadingQuoted(line)) {
+      setValue(normalisedValueName(name->text), trimmed(name->rest));
     }
-    // Comments, named values and anything unrecognised are ignored.
+    // Comments and anything unrecognised are ignored.
   }
 
  private:
@@ -102,6 +114,7 @@ class RegFileReader {
       deleteKey(normalisedKeyPath(path.substr(1)));
     } else if (!path.empty()) {
       currentKey_ = normalisedKeyPath(path);
+      values_[*currentKey_];  // the key exists, with or without values
     }
   }
 
@@ -112,13 +125,15 @@ class RegFileReader {
     values_.erase(values_.lower_bound(key + '\\'), values_.lower_bound(key + ']'));
   }
 
-  void setDefaultValue(std::string_view assignment) {
+  // `assignment` is what follows the value's name: ="text" or =-.
+  void setValue(const std::string& name, std::string_view assignment) {
     if (!currentKey_ || !assignment.starts_with('=')) return;
     const std::string_view value = trimmed(assignment.substr(1));
+    RegistryKey& key = values_[*currentKey_];
     if (value == "-") {
-      values_.erase(*currentKey_);
+      key.erase(name);
     } else if (std::optional<std::string> text = quotedString(value)) {
-      values_[*currentKey_] = {std::move(*text), folder_};
+      key[name] = {std::move(*text), folder_};
     }
   }
 
@@ -136,6 +151,10 @@ std::string normalisedKeyPath(std::string_view path) {
     if (startsWithKey(key, alias)) return std::string(kClassesRoot) + key.substr(alias.size());
   }
   return key;
+}
+
+std::string normalisedValueName(std::string_view name) {
+  return lowercase(name);
 }
 
 void readRegFile(const std::filesystem::path& file, RegistryValues& values) {

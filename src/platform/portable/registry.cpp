@@ -53,19 +53,21 @@ std::vector<fs::path> registrationFiles() {
   return files;
 }
 
-std::optional<DefaultValue> registeredValue(std::string_view keyPath) {
+}  // namespace
+
+std::optional<RegistryValue> registeredValue(std::string_view keyPath, std::string_view name) {
   RegistryValues values;
   for (const fs::path& file : registrationFiles()) readRegFile(file, values);
-  const auto found = values.find(normalisedKeyPath(keyPath));
-  if (found == values.end()) return std::nullopt;
-  return found->second;
+  const auto key = values.find(normalisedKeyPath(keyPath));
+  if (key == values.end()) return std::nullopt;
+  const auto value = key->second.find(normalisedValueName(name));
+  if (value == key->second.end()) return std::nullopt;
+  return value->second;
 }
-
-}  // namespace
 
 std::optional<CLSID> classIdOf(std::u16string_view progId) {
   if (progId.empty()) return std::nullopt;
-  const auto value = registeredValue("HKEY_CLASSES_ROOT\\" + utf16ToUtf8(progId) + "\\CLSID");
+  const auto value = registeredValue("HKEY_CLASSES_ROOT\\" + utf16ToUtf8(progId) + "\\CLSID", "");
   if (!value) return std::nullopt;
   // GUID text is ASCII; any other byte fails the parse.
   const std::u16string text(value->text.begin(), value->text.end());
@@ -75,8 +77,8 @@ std::optional<CLSID> classIdOf(std::u16string_view progId) {
 std::optional<std::string> inprocServerOf(REFCLSID clsid) {
   OLECHAR guidText[39];
   StringFromGUID2(clsid, guidText, 39);
-  const auto value =
-      registeredValue("HKEY_CLASSES_ROOT\\CLSID\\" + utf16ToUtf8(guidText) + "\\InprocServer32");
+  const auto value = registeredValue(
+      "HKEY_CLASSES_ROOT\\CLSID\\" + utf16ToUtf8(guidText) + "\\InprocServer32", "");
   if (!value || value->text.empty()) return std::nullopt;
   const fs::path server(value->text);
   return (server.is_absolute() ? server : value->folder / server).string();

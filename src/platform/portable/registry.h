@@ -1,6 +1,6 @@
-// Class registrations: which CLSID a ProgID names and which in-process
-// server implements a CLSID, read afresh from the .reg files that the
-// AUTOMATION_REGISTRY variable lists on every lookup.
+// Registrations: which CLSID a ProgID names, which in-process server
+// implements a CLSID, and any string value, read afresh from the .reg files
+// that the AUTOMATION_REGISTRY variable lists on every lookup.
 #pragma once
 
 #include <optional>
@@ -8,8 +8,12 @@
 #include <string_view>
 
 #include "com.h"
+#include "reg_file.h"
 
 namespace automation::registry {
+
+// The string value `name` (empty: the default value) of the key at `keyPath`.
+std::optional<RegistryValue> registeredValue(std::string_view keyPath, std::string_view name);
 
 // HKEY_CLASSES_ROOT\<progId>\CLSID, when registered and a valid GUID.
 std::optional<CLSID> classIdOf(std::u16string_view progId);
