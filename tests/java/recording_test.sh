@@ -32,7 +32,7 @@ run() {
   # Every other line: step, thread, member, arguments, outcome; steps count up.
   awk -v name="$name" 'NR > 1 {
       if ($1 != NR - 1) { print "FAILED: " name " line " NR " is step " $1; bad = 1 }
-      if ($0 !~ /^[0-9]+ thread [0-9]+ [A-Za-z]+ \(.*\) -> (ok|failed 0x[0-9a-f]{8})/) {
+      if ($0 !~ /^[0-9]+ thread [0-9]+ [A-Za-z]+ \(.*\) -> (ok|failed 0x[0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f])/) {
         print "FAILED: " name " line " NR ": " substr($0, 1, 200); bad = 1
       }
     } END { exit bad }' "$work/$name.rec" || failed=1
@@ -46,6 +46,9 @@ expect() {
 java_example() {
   java -Xcheck:jni -cp "$build/lib/vardelon-link.jar" "$root/examples/$1.java"
 }
+java_fixture() {
+  java -Xcheck:jni -cp "$build/lib/vardelon-link.jar" "$root/tests/java/recording/$1.java"
+}
 run read java_example ReadVariables
 expect read 'Version () -> ok "Vardelon Simulator 1.0"'
 expect read 'GetVariableValueByName (int:1, "Grid") -> ok double:[[1, 2, 3], [4, 5, 6]]'
@@ -54,6 +57,13 @@ run write java_example WriteVariables
 expect write 'SetVariableValues (int:2, &int:{0}, &variant:{double:3.5}) -> ok &int:{0} &variant:{double:3.5}'
 run tour "$root/scripts/tour.sh" --tour-only "$build"
 expect tour 'Quit () -> ok'
+# Refusals keep their code and exception record; each thread its number.
+run failures java_fixture FailuresAndThreads
+expect failures 'Open ("missing.model") -> failed 0x80020009 source "Vardelon.Application" description "cannot read missing.model"'
+expect failures 'GetVariableValueByName (int:1, "Nope") -> failed 0x80020006'
+expect failures 'GetVariableValueByName (int:1, "Right2") -> ok double:[[2, 0.5], [-2, 1e-300]]'
+[ "$(awk 'NR > 1 && $4 == "SetVariableValueByName" { print $3 }' "$work/failures.rec" | sort -u |
+  wc -l)" = 2 ] || fail "the two threads' calls do not carry two thread numbers"
 
 # replay <name> <mode> <recording> <command...>: the report goes to
 # $work/<name>.<mode>.report, the output to $work/<name>.<mode>.
@@ -65,11 +75,12 @@ replay() {
     VARDELON_SIMULATOR_REPLAY_REPORT="$work/$name.$mode.report" "$@" >"$work/$name.$mode" 2>&1
 }
 
-# The same program replayed prints the same and leaves nothing to report.
+# The same program replayed prints the same and leaves nothing to report; in
+# the modes MODES names, both unless set.
 same() {
   local name="$1"
   shift
-  for mode in strict key; do
+  for mode in ${MODES:-strict key}; do
     replay "$name" "$mode" "$work/$name.rec" "$@"
     cmp -s "$work/$name.plain" "$work/$name.$mode" || {
       fail "$name replayed ($mode) printed something else:"
@@ -84,6 +95,8 @@ same() {
 same read java_example ReadVariables
 same write java_example WriteVariables
 same tour "$root/scripts/tour.sh" --tour-only "$build"
+# Threads interleave differently in each run: only the key mode answers them.
+MODES=key same failures java_fixture FailuresAndThreads
 
 # reported <file> <line>: the report holds the line.
 reported() {
