@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "link/file_switch.h"
+#include "value_text/type_name.h"
 
 namespace vardelon {
 namespace {
@@ -14,30 +15,8 @@ namespace {
 constexpr std::size_t kTextShown = 40;
 
 const char* typeName(VARTYPE type) {
-  switch (type & VT_TYPEMASK) {
-    case VT_EMPTY:
-      return "EMPTY";
-    case VT_NULL:
-      return "NULL";
-    case VT_I1:
-      return "I1";
-    case VT_I2:
-      return "I2";
-    case VT_I4:
-      return "I4";
-    case VT_R4:
-      return "R4";
-    case VT_R8:
-      return "R8";
-    case VT_BOOL:
-      return "BOOL";
-    case VT_BSTR:
-      return "BSTR";
-    case VT_VARIANT:
-      return "VARIANT";
-    default:
-      return "OTHER";
-  }
+  const char* name = value_text::typeName(type & VT_TYPEMASK);
+  return name != nullptr ? name : "OTHER";
 }
 
 // Text as far as kTextShown units, with its length when cut; only ASCII is
