@@ -7,6 +7,8 @@
 #   vardelon-link-<version>-sources.jar, vardelon-link-<version>-javadoc.jar
 #   vardelon-link-<version>-windows.zip  both DLLs, the simulator, its per-user set-up, the
 #                                        console, a README
+#   vardelon-link-<version>-linux-simulator.tar.gz
+#                                        the simulator for Linux x86-64, its registration, a README
 #   debug/<os>-<arch>/<file>.debug       the debug information of every stripped native
 #
 #   scripts/release.sh
@@ -60,6 +62,17 @@ sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' scripts/release/README-Windows.txt 
   > "$stage/$name-windows/README.txt"
 sed 's/$/\r/' LICENSE > "$stage/$name-windows/LICENSE.txt"
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name-windows.zip" --format=zip "$name-windows")
+
+# The Linux simulator: the build's folder of it, with the server stripped.
+linux=$build/linux-simulator
+rm -rf "$linux"
+cmake -DOBJCOPY=objcopy -DSTRIPPED_DIR="$linux" -DDEBUG_DIR="$linux/debug" \
+  "-DNATIVES=$name-linux-simulator=$build/simulator-linux/libvardelon_simulator.so" \
+  -P cmake/StripNatives.cmake
+cp "$linux/debug/$name-linux-simulator/"* dist/debug/linux-x86_64/
+cp "$build/simulator-linux/vardelon-simulator.reg" "$build/simulator-linux/README.txt" LICENSE \
+  "$linux/$name-linux-simulator/"
+(cd "$linux" && tar czf "$OLDPWD/dist/$name-linux-simulator.tar.gz" "$name-linux-simulator")
 
 echo
 echo "Release $version in dist/:"

@@ -2,7 +2,10 @@
 # The Maven artifacts as a user takes them: scripts/maven-install.sh installs
 # the build's jar, pom, sources and Javadoc into a throw-away repository,
 # offline against Debian's packaged Maven plugins; then this folder's project,
-# which declares only the dependency, is built and run against the simulator.
+# which declares only the dependency, is built and run against the simulator
+# as the Linux release ships it: once answering from its own data, once from
+# the recording that the project keeps, which the project's registration file
+# names for it.
 #
 #   tests/maven-consumer/run.sh <source folder> <build folder> <work folder>
 set -euo pipefail
@@ -14,7 +17,7 @@ version=$(cat "$build_dir/version.txt")
 
 rm -rf "$work"
 mkdir -p "$work/project"
-cp -r "$source_dir/tests/maven-consumer/pom.xml" "$source_dir/tests/maven-consumer/src" "$work/project"
+cp -r "$source_dir/tests/maven-consumer/"{pom.xml,src,recordings,replay.reg} "$work/project"
 maven=(-o -q -Daether.offline.protocols=file -s "$source_dir/tests/maven-consumer/debian-settings.xml"
        -Dmaven.repo.local="$work/repository")
 
@@ -27,15 +30,33 @@ for suffix in .jar .pom -sources.jar -javadoc.jar; do
   fi
 done
 
-export AUTOMATION_REGISTRY=$build_dir/vardelon-simulator.reg
-# Maven's console library writes colour resets even when quiet: dropped.
-output=$(mvn -B "${maven[@]}" -f "$work/project/pom.xml" -Dvardelon.version="$version" \
-  compile exec:exec 2>&1 | sed 's/\x1b\[[0-9;]*m//g') ||
-  { echo "$output"; echo "FAILED: the consumer did not build or run" >&2; exit 1; }
-echo "$output"
-for line in "version: Vardelon Simulator 1.0" "Speed: 12.5" "Speed after writing 20.5: 20.5"; do
-  if ! grep -qxF "$line" <<<"$output"; then
-    echo "FAILED: the consumer did not print \"$line\"" >&2
-    exit 1
-  fi
-done
+simulator=$build_dir/simulator-linux/vardelon-simulator.reg
+
+# consume <registrations> <line>...: builds and runs the project with the
+# registrations; each line must be one that it printed.
+consume() {
+  local output
+  # Maven's console library writes colour resets even when quiet: dropped.
+  output=$(cd "$work/project" && AUTOMATION_REGISTRY=$1 mvn -B "${maven[@]}" -f pom.xml \
+    -Dvardelon.version="$version" compile exec:exec 2>&1 | sed 's/\x1b\[[0-9;]*m//g') ||
+    { echo "$output"; echo "FAILED: the consumer did not build or run" >&2; exit 1; }
+  echo "$output"
+  shift
+  for line in "$@"; do
+    if ! grep -qxF "$line" <<<"$output"; then
+      echo "FAILED: the consumer did not print \"$line\"" >&2
+      exit 1
+    fi
+  done
+}
+
+consume "$simulator" "version: Vardelon Simulator 1.0" "Speed: 12.5" \
+  "Speed after writing 20.5: 20.5"
+consume "$simulator:$work/project/replay.reg" "version: Vardelon 7.3" "Speed: 31.25" \
+  "Speed after writing 20.5: 20.5"
+report=$work/project/target/replay-report.txt
+if [ -s "$report" ]; then
+  cat "$report"
+  echo "FAILED: the replay reported differences" >&2
+  exit 1
+fi
