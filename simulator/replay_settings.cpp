@@ -28,8 +28,8 @@ std::string registered(const OLECHAR* name) {
       ERROR_SUCCESS) {
     return "";
   }
-  text.resize(bytes / sizeof(OLECHAR) - 1);  // without the terminating null
-  return toUtf8(text);
+  // Up to the first null: the terminating one, or one the value holds.
+  return toUtf8(OleStringView(text.c_str()));
 }
 
 }  // namespace
