@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 seconds=${FUZZ_SECONDS:-45}
-targets=(simulator_language coercion java_round_trip)
+targets=(simulator_language recording coercion java_round_trip)
 
 cmake --preset fuzz
 cmake --build --preset fuzz
