@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "replay_settings.h"
@@ -42,7 +43,7 @@ Replay* Replay::active() {
     if (settings.recording.empty()) return nullptr;
     const std::string& mode = settings.mode;
     if (!mode.empty() && mode != "strict" && mode != "key") {
-      return makeBrokenReplay("replay: " + settings.modeOrigin + " is " + quoted(mode) +
+      return makeBrokenReplay("replay: " + settings.modeOrigin + " is " + simulator::quoted(mode) +
                                   ", which is neither strict nor key",
                               settings.report);
     }
@@ -68,6 +69,7 @@ HRESULT Replay::answer(OleStringView member, DISPPARAMS& params, VARIANT* result
                        EXCEPINFO* exception) {
   const std::string actual = describeCall(member, params);
   const std::scoped_lock lock(mutex_);
+  if (finished_) resume();
   if (!broken_.empty()) return refuse(broken_, exception);
   if (mode_ == Mode::ByKey) {
     const auto found = byKey_.find(actual);
@@ -131,11 +133,22 @@ void Replay::finish() {
   const std::scoped_lock lock(mutex_);
   if (finished_) return;
   finished_ = true;
+  std::error_code missing;
+  reportedBeforeFinish_ =
+      reportPath_.empty() ? 0 : std::filesystem::file_size(reportPath_, missing);
+  if (missing) reportedBeforeFinish_ = 0;
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     if (made_[i]) continue;
     report("replay: recorded step " + std::to_string(i + 1) + " (line " +
            std::to_string(calls_[i].line) + ") was not made: " + calls_[i].call);
   }
+}
+
+void Replay::resume() {
+  finished_ = false;
+  std::error_code ignored;
+  if (!reportPath_.empty())
+    std::filesystem::resize_file(reportPath_, reportedBeforeFinish_, ignored);
 }
 
 void Replay::report(const std::string& line) {

@@ -17,6 +17,7 @@
 // library writes them; the thread and the timing are not.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -43,13 +44,16 @@ class Replay {
   // Answers a call of `member` with `params` as the recording says.
   HRESULT answer(OleStringView member, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
 
-  // Writes to the report the recorded calls that were not made; once.
+  // Writes to the report the recorded calls that were not made, when the
+  // program quits or lets go of the application. A call that comes after
+  // all takes them back out: the program had let go only to connect again.
   void finish();
 
  private:
   HRESULT refuse(const std::string& description, EXCEPINFO* exception);
   HRESULT give(std::size_t index, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
   void report(const std::string& line);
+  void resume();
 
   automation::CriticalSection mutex_;
   std::vector<RecordedCall> calls_;
@@ -65,6 +69,7 @@ class Replay {
   std::map<std::string, Answers> byKey_;
   std::vector<bool> made_;  // per recorded call
   bool finished_ = false;
+  std::uintmax_t reportedBeforeFinish_ = 0;  // the report's size before finish() added to it
 
   friend Replay* makeBrokenReplay(std::string why, std::string reportPath);
 };

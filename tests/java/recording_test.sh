@@ -98,6 +98,15 @@ same tour "$root/scripts/tour.sh" --tour-only "$build"
 # Threads interleave differently in each run: only the key mode answers them.
 MODES=key same failures java_fixture FailuresAndThreads
 
+# Letting go of the application to connect again does not end the replay:
+# the calls after it are not reported as missing.
+console() {
+  java -Xcheck:jni -jar "$build/lib/vardelon-console.jar" "$@"
+}
+run again console connect version disconnect connect version quit
+expect again 'Quit () -> ok'
+same again console connect version disconnect connect version quit
+
 # reported <file> <line>: the report holds the line.
 reported() {
   grep -qF -- "$2" "$1" || { fail "$1 lacks \"$2\":"; cat "$1" 2>/dev/null | head -5; }
