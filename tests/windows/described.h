@@ -3,12 +3,12 @@
 #pragma once
 
 #include <jni.h>
-#include <windows.h>
 
 #include <string>
 #include <string_view>
 
 #include "fake_jni_env.h"
+#include "platform/automation.h"
 
 namespace vardelon::wine {
 

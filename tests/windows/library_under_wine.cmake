@@ -15,39 +15,69 @@ include(JniSlotNames)
 set(VARDELON_WINE_SERVER_CLSID "{0747C219-068A-486F-B197-F15BFC5410FA}")
 vardelon_jni_slot_names(${JAVA_INCLUDE_PATH}/jni.h ${CMAKE_CURRENT_BINARY_DIR}/jni_slot_names.inc)
 
+# The model the session opens, by the one name that both architectures'
+# recordings and the Linux replay of them give it: a fresh prefix maps
+# drive Z: to the root.
+string(REPLACE "/" "\\" VARDELON_SESSION_MODEL "Z:${CMAKE_CURRENT_SOURCE_DIR}/session.vdl")
+
+# What the host and the session program are built from; the session's part
+# builds natively too (library_session below).
+set(session_sources
+  described.cpp fake_jni_env.cpp round_trip_values.cpp session.cpp vardelon_link_module.cpp)
 set(host_sources
-  captured_stderr.cpp connected_checks.cpp described.cpp fake_jni_env.cpp host_report.cpp
-  library_host.cpp local_server_checks.cpp not_connected_table.cpp server_process.cpp
-  simulator_checks.cpp vardelon_link_module.cpp)
-set(host_headers
+  captured_stderr.cpp connected_checks.cpp host_report.cpp library_host.cpp
+  local_server_checks.cpp not_connected_table.cpp server_process.cpp simulator_checks.cpp)
+set(test_headers
   apartment_probe.h captured_stderr.h connected_checks.h described.h fake_jni_env.h
-  host_report.h local_server_checks.h not_connected_table.h server_process.h simulator_checks.h
-  vardelon_link_module.h wine_server_contract.h)
+  host_report.h library_loader.h local_server_checks.h not_connected_table.h
+  round_trip_values.h server_process.h session.h simulator_checks.h vardelon_link_module.h
+  wine_server_contract.h)
+list(TRANSFORM session_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(TRANSFORM host_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-list(TRANSFORM host_headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+list(TRANSFORM test_headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+set(windows_loader ${CMAKE_CURRENT_SOURCE_DIR}/library_loader_windows.cpp)
+
+# The session against the Linux library, which replays what the Windows DLLs recorded.
+add_executable(library_session ${session_sources} session_main.cpp library_loader_posix.cpp)
+target_include_directories(library_session PRIVATE ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(library_session PRIVATE jni_platform vardelon_jni_header ${CMAKE_DL_LIBS})
+
+# windows_program(<output> <compiler> [FLAGS <flag>...] SOURCES <source>...):
+# a Windows program of the host's sources. It includes the JNI header
+# generated from the peer class, paired with the Windows jni_md.h as the
+# cross build of the DLL does.
+function(windows_program output compiler)
+  cmake_parse_arguments(PARSE_ARGV 2 program "" "" "FLAGS;SOURCES")
+  get_filename_component(folder ${output} DIRECTORY)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND ${compiler} -std=c++20 -static ${program_FLAGS} -O1 -Wall -Wextra -Werror
+            -isystem ${CMAKE_SOURCE_DIR}/cmake/jni/win32 -isystem ${JAVA_INCLUDE_PATH}
+            -I${CMAKE_BINARY_DIR}/jni -I${CMAKE_CURRENT_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/src
+            ${program_SOURCES} -o ${output} -loleaut32 -lole32 -luuid
+    DEPENDS ${program_SOURCES} ${test_headers} ${CMAKE_CURRENT_BINARY_DIR}/jni_slot_names.inc
+            ${CMAKE_SOURCE_DIR}/java/com/mintova/vardelon/VardelonLink.java
+    COMMENT "Building ${output} with ${compiler}"
+    VERBATIM)
+endfunction()
 
 # windows_library_under_wine(<test> <arch> <compiler> <triple> <wine>): builds
-# the host and the test server for one architecture and adds the test that
-# runs them with <wine>.
+# the host, the session and the test server for one architecture and adds the
+# test that runs them with <wine>. The test leaves the session's recording
+# for windows_recording_replayed.
 function(windows_library_under_wine test arch compiler triple wine)
   set(wine_dir ${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_${arch})
   set(host ${wine_dir}/library_host.exe)
+  set(session ${wine_dir}/library_session.exe)
   set(server ${wine_dir}/vardelon_wine_server.dll)
   set(registration ${wine_dir}/vardelon_wine_server.reg)
 
-  # The host includes the JNI header generated from the peer class, paired
-  # with the Windows jni_md.h as the cross build of the DLL does.
-  add_custom_command(
-    OUTPUT ${host}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${wine_dir}
-    COMMAND ${compiler} -std=c++20 -static -municode -O1 -Wall -Wextra -Werror
-            -isystem ${CMAKE_SOURCE_DIR}/cmake/jni/win32 -isystem ${JAVA_INCLUDE_PATH}
-            -I${CMAKE_BINARY_DIR}/jni -I${CMAKE_CURRENT_BINARY_DIR} ${host_sources} -o ${host}
-            -loleaut32 -lole32 -luuid
-    DEPENDS ${host_sources} ${host_headers} ${CMAKE_CURRENT_BINARY_DIR}/jni_slot_names.inc
-            ${CMAKE_SOURCE_DIR}/java/com/mintova/vardelon/VardelonLink.java
-    COMMENT "Building ${host} with ${compiler}"
-    VERBATIM)
+  windows_program(${host} ${compiler} FLAGS -municode
+                  SOURCES ${session_sources} ${host_sources} ${windows_loader})
+  windows_program(${session} ${compiler}
+                  SOURCES ${session_sources} ${CMAKE_CURRENT_SOURCE_DIR}/session_main.cpp
+                          ${windows_loader})
 
   # --enable-stdcall-fixup binds the .def file's undecorated names to the
   # __stdcall functions on x86.
@@ -65,7 +95,7 @@ function(windows_library_under_wine test arch compiler triple wine)
     COMMENT "Building ${server} with ${compiler}"
     VERBATIM)
 
-  add_custom_target(library_under_wine_${arch} ALL DEPENDS ${host} ${server})
+  add_custom_target(library_under_wine_${arch} ALL DEPENDS ${host} ${session} ${server})
   add_dependencies(library_under_wine_${arch} vardelon_link_jar)
 
   # The server as Wine sees it: a fresh prefix maps drive Z: to the root.
@@ -74,16 +104,35 @@ function(windows_library_under_wine test arch compiler triple wine)
 
   add_test(NAME ${test}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DWORK_DIR=${wine_dir}
-      -DTRIPLE=${triple} -DWINE=${wine} -DHOST=${host} -DSERVER=${server}
+      -DTRIPLE=${triple} -DWINE=${wine} -DHOST=${host} -DSESSION=${session}
+      -DSESSION_MODEL=${VARDELON_SESSION_MODEL} -DSERVER=${server}
       -DREGISTRATION=${registration}
       -P ${CMAKE_CURRENT_SOURCE_DIR}/run_library_under_wine.cmake)
-  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${VARDELON_WINE_LOCK} TIMEOUT 1800)
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${VARDELON_WINE_LOCK} TIMEOUT 1800
+                       FIXTURES_SETUP wine_recording_${arch})
 endfunction()
 
 windows_library_under_wine(windows_library_under_wine x64 ${MINGW_X64_CXX} x86_64 ${WINE64})
+set(recorded_architectures x64)
 if(MINGW_X86_CXX AND VARDELON_WINE32_RUNS)
   windows_library_under_wine(windows_library_under_wine_x86 x86 ${MINGW_X86_CXX} i686 ${WINE32})
+  list(APPEND recorded_architectures x86)
 endif()
+
+# windows_recording_replayed: what the DLLs recorded under Wine, replayed on
+# Linux (replay_wine_recordings.cmake). Runs no Windows program itself.
+set(recorded_folders ${recorded_architectures})
+list(TRANSFORM recorded_folders PREPEND ${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_)
+set(recorded_fixtures ${recorded_architectures})
+list(TRANSFORM recorded_fixtures PREPEND wine_recording_)
+add_test(NAME windows_recording_replayed
+  COMMAND ${CMAKE_COMMAND} -DSESSION=$<TARGET_FILE:library_session>
+    -DLIBRARY=$<TARGET_FILE:VardelonLink> -DREGISTRY=${CMAKE_BINARY_DIR}/vardelon-simulator.reg
+    -DSESSION_MODEL=${VARDELON_SESSION_MODEL}
+    -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/recording_replayed "-DRECORDED=${recorded_folders}"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/replay_wine_recordings.cmake)
+set_tests_properties(windows_recording_replayed PROPERTIES
+  FIXTURES_REQUIRED "${recorded_fixtures}" TIMEOUT 120)
 
 # windows_simulator_setup: the Windows zip's per-user registration scripts for
 # the simulator, run under wine64 with the x64 builds that the test above makes.

@@ -7,12 +7,18 @@
 # unless the host runs to its end with every check holding and nothing
 # written to standard error outside the calls it captures.
 #
+# With the local server registered, the session program first runs while the
+# library records its calls; the session's lines (session.txt), standard
+# error (session.stderr.txt) and recording (session.rec) stay in WORK_DIR for
+# windows_recording_replayed.
+#
 #   cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<folder> -DTRIPLE=<x86_64 | i686> -DWINE=<wine loader>
-#         -DHOST=<library_host.exe> -DSERVER=<server DLL> -DREGISTRATION=<.reg file>
-#         -P run_library_under_wine.cmake
+#         -DHOST=<library_host.exe> -DSESSION=<library_session.exe>
+#         -DSESSION_MODEL=<the model's path in Wine> -DSERVER=<server DLL>
+#         -DREGISTRATION=<.reg file> -P run_library_under_wine.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required SOURCE_DIR WORK_DIR TRIPLE WINE HOST SERVER REGISTRATION)
+foreach(required SOURCE_DIR WORK_DIR TRIPLE WINE HOST SESSION SESSION_MODEL SERVER REGISTRATION)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
@@ -48,4 +54,5 @@ wine_settled(${WINE} regedit ${WORK_DIR}/vardelon-simulator.reg)
 run_host(simulator-registered ${dll} --simulator)
 # Last: Wine keeps the class of a killed local server registered in the prefix.
 wine_settled(${WINE} regedit ${WORK_DIR}/vardelon-simulator-server.reg)
+record_session(${dll})
 run_host(local-server-registered ${dll} --local-server)

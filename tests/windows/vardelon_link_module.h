@@ -1,12 +1,13 @@
-// The VardelonLink DLL loaded as a JVM on Windows loads it, with its native
-// methods found under the names the JVM looks up. The pointers take their
-// types from the header generated from the Java peer class, so a signature
-// that drifts fails the host's build.
+// The VardelonLink library loaded as a JVM loads it, with its native methods
+// found under the names the JVM looks up. The pointers take their types from
+// the header generated from the Java peer class, so a signature that drifts
+// fails the host's build.
 #pragma once
 
-#include <windows.h>
+#include <filesystem>
 
 #include "com_mintova_vardelon_VardelonLink.h"
+#include "library_loader.h"
 
 // X(method) for each native method of the peer class.
 // clang-format off
@@ -21,20 +22,16 @@
 namespace vardelon::wine {
 
 struct VardelonLinkModule {
-#define VARDELON_METHOD_POINTER(method) \
-  decltype(&Java_com_mintova_vardelon_VardelonLink_##method) method = nullptr;
+// The second use of `method` names the member, which parentheses cannot enclose.
+#define VARDELON_METHOD_POINTER(method)                               \
+  decltype(&Java_com_mintova_vardelon_VardelonLink_##method) method = \
+      nullptr;  // NOLINT(bugprone-macro-parentheses)
   VARDELON_LINK_METHODS(VARDELON_METHOD_POINTER)
 #undef VARDELON_METHOD_POINTER
 };
 
-// Loads the DLL at `path` and finds every method; false after printing what
-// could not be loaded or found.
-bool loadVardelonLink(const wchar_t* path, VardelonLinkModule& module);
-
-// The export `name` of `module` as a `Function`; null when there is none.
-template <typename Function>
-Function findExport(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
+// Loads the library at `path` and finds every method; false after printing
+// what could not be loaded or found.
+bool loadVardelonLink(const std::filesystem::path& path, VardelonLinkModule& module);
 
 }  // namespace vardelon::wine

@@ -1,0 +1,135 @@
+# The session that the Windows DLLs recorded under Wine, replayed on Linux:
+# the native session program runs against libVardelonLink.so with the
+# simulator answering from each architecture's recording, in strict and in
+# key mode, and must print what it printed under Wine and write to standard
+# error what it wrote there, with nothing in the replay's report. The
+# recordings of the architectures must be the same but for their threads, so
+# that one file serves both; and a session that opens another model, replayed
+# strictly, must fail at the step of that call.
+#
+#   cmake -DSESSION=<library_session> -DLIBRARY=<libVardelonLink.so>
+#         -DREGISTRY=<vardelon-simulator.reg> -DSESSION_MODEL=<the model's path in Wine>
+#         -DWORK_DIR=<folder> -DRECORDED=<folder>[;<folder>] -P replay_wine_recordings.cmake
+# Each RECORDED folder holds session.txt, session.stderr.txt and session.rec
+# from run_library_under_wine.cmake.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required SESSION LIBRARY REGISTRY SESSION_MODEL WORK_DIR RECORDED)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "${required} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+# fail(<message>): noted, and the script fails at its end.
+function(fail message)
+  set_property(GLOBAL APPEND_STRING PROPERTY replay_failures "${message}\n")
+endfunction()
+
+# read_normalised(<file> <variable>): the file's text with Windows' line ends
+# made Linux's.
+function(read_normalised file variable)
+  file(READ ${file} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# without_threads(<recording> <variable>): the recording with every call's
+# thread written as T.
+function(without_threads recording variable)
+  read_normalised(${recording} text)
+  string(REGEX REPLACE "(^|\n)([0-9]+) thread [0-9]+ " "\\1\\2 thread T " text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# replay(<name> <recording> <mode> <model>): the session on Linux against the
+# recording, its lines in <name>.txt, its standard error in <name>.stderr.txt
+# and the replay's report in <name>.report.
+function(replay name recording mode model)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env AUTOMATION_REGISTRY=${REGISTRY}
+            VARDELON_SIMULATOR_REPLAY=${recording} VARDELON_SIMULATOR_REPLAY_MODE=${mode}
+            VARDELON_SIMULATOR_REPLAY_REPORT=${WORK_DIR}/${name}.report
+            ${SESSION} ${LIBRARY} ${model}
+    RESULT_VARIABLE result OUTPUT_FILE ${WORK_DIR}/${name}.txt
+    ERROR_FILE ${WORK_DIR}/${name}.stderr.txt)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${name}: the session exited with ${result}; see ${WORK_DIR}/${name}.txt")
+  endif()
+endfunction()
+
+# expect_same(<name> <file> <expected file>): the two alike but for their line ends.
+function(expect_same name file expected)
+  read_normalised(${file} actual)
+  read_normalised(${expected} wanted)
+  if(NOT actual STREQUAL wanted)
+    file(WRITE ${file}.expected "${wanted}")
+    execute_process(COMMAND diff ${file}.expected ${file} OUTPUT_VARIABLE difference)
+    fail("${name}: ${file} and ${expected} differ:\n${difference}")
+  endif()
+endfunction()
+
+list(GET RECORDED 0 first)
+# What the session met under Wine, some of it: the rest is compared below.
+read_normalised(${first}/session.txt lines)
+read_normalised(${first}/session.stderr.txt written)
+foreach(line
+    "connect -> true" "version -> \"Vardelon Simulator 1.0\"" "variableValue(8, \"FromFile\") -> Double 2.5"
+    "variableValue(7, \"Text\") -> \"Gr\\u00fc\\u00dfe \\u2713 \\ud834\\udd1e\""
+    "variableValues(7, {2, 0, 1}) -> Object[] {\"five\", Integer 5, int[][] {{1, 2}, {3, 4}}}"
+    "uvoVariableValue(\"SessionText\") -> \"Gr\\u00fc\\u00dfe \\u2713\""
+    "quit -> done" "isConnected -> false" "Java strings and arrays still held -> 0")
+  string(FIND "${lines}" "${line}\n" at)
+  if(at EQUAL -1)
+    fail("${first}/session.txt lacks the line ${line}")
+  endif()
+endforeach()
+string(FIND "${written}" "Invoke error 0x80020009\n" at)
+if(at EQUAL -1)
+  fail("${first}/session.stderr.txt lacks the refused execute's line")
+endif()
+without_threads(${first}/session.rec first_calls)
+foreach(recorded IN LISTS RECORDED)
+  get_filename_component(arch ${recorded} NAME)
+  without_threads(${recorded}/session.rec calls)
+  if(NOT calls STREQUAL first_calls)
+    fail("${recorded}/session.rec differs from ${first}/session.rec in more than its threads")
+  endif()
+  foreach(mode strict key)
+    set(name ${arch}.${mode})
+    replay(${name} ${recorded}/session.rec ${mode} ${SESSION_MODEL})
+    expect_same(${name} ${WORK_DIR}/${name}.txt ${recorded}/session.txt)
+    expect_same(${name} ${WORK_DIR}/${name}.stderr.txt ${recorded}/session.stderr.txt)
+    if(EXISTS ${WORK_DIR}/${name}.report)
+      file(READ ${WORK_DIR}/${name}.report report)
+      if(NOT report STREQUAL "")
+        fail("${name}: the replay reported\n${report}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
+# Another model: the recorded call to open it is the step that fails.
+string(REGEX MATCH "(^|\n)([0-9]+) thread T (Open \\([^\n]*\\)) ->" open_line "${first_calls}")
+set(open_step ${CMAKE_MATCH_2})
+set(recorded_open ${CMAKE_MATCH_3})
+if(open_step STREQUAL "")
+  fail("${first}/session.rec holds no call of Open")
+else()
+  string(REPLACE "session.vdl" "another.vdl" another_model "${SESSION_MODEL}")
+  replay(changed ${first}/session.rec strict ${another_model})
+  file(READ ${WORK_DIR}/changed.report report)
+  string(FIND "${report}" "replay step ${open_step}: expected ${recorded_open}, got Open (" at)
+  if(at EQUAL -1 OR NOT report MATCHES "another\\.vdl")
+    fail("changed: the report does not name step ${open_step}, ${recorded_open}:\n${report}")
+  endif()
+endif()
+
+get_property(failures GLOBAL PROPERTY replay_failures)
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
+list(LENGTH RECORDED architectures)
+message(STATUS "${architectures} recordings replayed, strict and by key, as they ran under Wine")
