@@ -2,7 +2,8 @@
 # the native session program runs against libVardelonLink.so with the
 # simulator answering from each architecture's recording, in strict and in
 # key mode, and must print what it printed under Wine and write to standard
-# error what it wrote there, with nothing in the replay's report. The
+# error what it wrote there, with nothing in the replay's report; once more
+# with the recording named by the simulator's registration instead. The
 # recordings of the architectures must be the same but for their threads, so
 # that one file serves both; and a session that opens another model, replayed
 # strictly, must fail at the step of that call.
@@ -44,19 +45,46 @@ function(without_threads recording variable)
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
-# replay(<name> <recording> <mode> <model>): the session on Linux against the
-# recording, its lines in <name>.txt, its standard error in <name>.stderr.txt
-# and the replay's report in <name>.report.
-function(replay name recording mode model)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env AUTOMATION_REGISTRY=${REGISTRY}
-            VARDELON_SIMULATOR_REPLAY=${recording} VARDELON_SIMULATOR_REPLAY_MODE=${mode}
-            VARDELON_SIMULATOR_REPLAY_REPORT=${WORK_DIR}/${name}.report
-            ${SESSION} ${LIBRARY} ${model}
-    RESULT_VARIABLE result OUTPUT_FILE ${WORK_DIR}/${name}.txt
-    ERROR_FILE ${WORK_DIR}/${name}.stderr.txt)
+# run_session(<name> <model> <variable>=<value>...): the session on Linux
+# with the variables set, its lines in <name>.txt and its standard error in
+# <name>.stderr.txt.
+function(run_session name model)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${ARGN} ${SESSION} ${LIBRARY} ${model}
+                  RESULT_VARIABLE result OUTPUT_FILE ${WORK_DIR}/${name}.txt
+                  ERROR_FILE ${WORK_DIR}/${name}.stderr.txt)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${name}: the session exited with ${result}; see ${WORK_DIR}/${name}.txt")
+  endif()
+endfunction()
+
+# replay(<name> <recording> <mode> <model>): the session against the
+# recording, which the environment names; the replay's report in <name>.report.
+function(replay name recording mode model)
+  run_session(${name} ${model} AUTOMATION_REGISTRY=${REGISTRY}
+              VARDELON_SIMULATOR_REPLAY=${recording} VARDELON_SIMULATOR_REPLAY_MODE=${mode}
+              VARDELON_SIMULATOR_REPLAY_REPORT=${WORK_DIR}/${name}.report)
+endfunction()
+
+# replay_registered(<name> <recording>): the same, strict, with the recording
+# named by a registration beside the simulator's instead.
+function(replay_registered name recording)
+  file(READ ${REGISTRY} registration)
+  if(NOT registration MATCHES "CLSID\\]\n@=\"({[^}]+})\"")
+    message(FATAL_ERROR "${REGISTRY} names no class")
+  endif()
+  file(WRITE ${WORK_DIR}/${name}.reg "Windows Registry Editor Version 5.00\n\n"
+       "[HKEY_CLASSES_ROOT\\CLSID\\${CMAKE_MATCH_1}\\Replay]\n@=\"${recording}\"\n"
+       "\"Mode\"=\"strict\"\n\"Report\"=\"${WORK_DIR}/${name}.report\"\n")
+  run_session(${name} ${SESSION_MODEL} AUTOMATION_REGISTRY=${REGISTRY}:${WORK_DIR}/${name}.reg)
+endfunction()
+
+# expect_nothing_reported(<name>)
+function(expect_nothing_reported name)
+  if(EXISTS ${WORK_DIR}/${name}.report)
+    file(READ ${WORK_DIR}/${name}.report report)
+    if(NOT report STREQUAL "")
+      fail("${name}: the replay reported\n${report}")
+    endif()
   endif()
 endfunction()
 
@@ -102,14 +130,14 @@ foreach(recorded IN LISTS RECORDED)
     replay(${name} ${recorded}/session.rec ${mode} ${SESSION_MODEL})
     expect_same(${name} ${WORK_DIR}/${name}.txt ${recorded}/session.txt)
     expect_same(${name} ${WORK_DIR}/${name}.stderr.txt ${recorded}/session.stderr.txt)
-    if(EXISTS ${WORK_DIR}/${name}.report)
-      file(READ ${WORK_DIR}/${name}.report report)
-      if(NOT report STREQUAL "")
-        fail("${name}: the replay reported\n${report}")
-      endif()
-    endif()
+    expect_nothing_reported(${name})
   endforeach()
 endforeach()
+
+# The registration can name the recording too.
+replay_registered(registered ${first}/session.rec)
+expect_same(registered ${WORK_DIR}/registered.txt ${first}/session.txt)
+expect_nothing_reported(registered)
 
 # Another model: the recorded call to open it is the step that fails.
 string(REGEX MATCH "(^|\n)([0-9]+) thread T (Open \\([^\n]*\\)) ->" open_line "${first_calls}")

@@ -51,28 +51,6 @@ function(run_host scenario)
   message(STATUS "${scenario}: ${last}")
 endfunction()
 
-# record_session(<library>): the session program against <library>, opening
-# SESSION_MODEL and recording every call to WORK_DIR/session.rec; its lines
-# go to session.txt and its standard error to session.stderr.txt.
-function(record_session library)
-  set(recording ${WORK_DIR}/session.rec)
-  file(REMOVE ${recording})
-  string(REPLACE "/" "\\" recording_in_wine "Z:${recording}")
-  execute_process(
-    COMMAND ${wine_env} VARDELON_LINK_RECORD=${recording_in_wine}
-            ${WINE} ${SESSION} ${library} ${SESSION_MODEL}
-    RESULT_VARIABLE result OUTPUT_FILE ${WORK_DIR}/session.txt
-    ERROR_FILE ${WORK_DIR}/session.stderr.txt)
-  run(${wine_env} ${wine_dir}/wineserver -w)
-  if(NOT result EQUAL 0 OR NOT EXISTS ${recording})
-    file(READ ${WORK_DIR}/session.txt lines)
-    message(FATAL_ERROR "session: exited with ${result}, recording ${recording}\n${lines}")
-  endif()
-  file(STRINGS ${recording} calls)
-  list(LENGTH calls count)
-  message(STATUS "session: ${count} lines recorded in ${recording}")
-endfunction()
-
 # cross_build(<folder> <triple>): the DLLs and the simulator's program as the
 # windows-x86 and windows-x64 presets build them.
 function(cross_build build triple)
