@@ -26,9 +26,11 @@ set(methods
   setVariableValue:20 setVariableValues:20 setVariableChangeNotification:16
   uvoVariableNames:8 uvoVariableValue:12 uvoVariableValues:12)
 
-# What every module may import, exactly: the kernel, COM and OLE Automation,
-# and the C runtime that every Windows has.
-set(system_dlls kernel32.dll msvcrt.dll ole32.dll oleaut32.dll)
+# What each module imports, exactly: the kernel, COM and OLE Automation, and
+# the C runtime that every Windows has; the simulator also reads its
+# registration (the replay it is to answer from) through the registry's DLL.
+set(library_dlls kernel32.dll msvcrt.dll ole32.dll oleaut32.dll)
+set(simulator_dlls ${library_dlls} advapi32.dll)
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckVersionResource.cmake)
@@ -51,10 +53,10 @@ function(expect_same what actual expected)
   endif()
 endfunction()
 
-# check_module(<objdump> <file> <expected exports>...): the module's export
-# names and imported DLLs (compared in lower case, as Windows does) are
-# exactly the expected ones.
-function(check_module objdump file)
+# check_module(<objdump> <file> <imported DLLs> <expected exports>...): the
+# module's export names and imported DLLs (compared in lower case, as Windows
+# does) are exactly the expected ones.
+function(check_module objdump file dlls)
   if(NOT EXISTS ${file})
     message(FATAL_ERROR "${file} was not built")
   endif()
@@ -69,7 +71,7 @@ function(check_module objdump file)
   list(TRANSFORM imports REPLACE "^DLL Name: " "")
   list(TRANSFORM imports TOLOWER)
   expect_same("${file}: exports" "${exported}" "${ARGN}")
-  expect_same("${file}: imported DLLs" "${imports}" "${system_dlls}")
+  expect_same("${file}: imported DLLs" "${imports}" "${dlls}")
   list(LENGTH exported count)
   list(JOIN imports ", " imports)
   get_filename_component(name ${file} NAME)
@@ -97,9 +99,10 @@ function(check_build arch triple decorated)
   endforeach()
 
   set(objdump ${triple}-w64-mingw32-objdump)
-  check_module(${objdump} ${build}/bin/VardelonLink.dll ${expected})
-  check_module(${objdump} ${build}/bin/vardelon_simulator.dll DllCanUnloadNow DllGetClassObject)
-  check_module(${objdump} ${build}/bin/vardelon_simulator.exe)
+  check_module(${objdump} ${build}/bin/VardelonLink.dll "${library_dlls}" ${expected})
+  check_module(${objdump} ${build}/bin/vardelon_simulator.dll "${simulator_dlls}"
+               DllCanUnloadNow DllGetClassObject)
+  check_module(${objdump} ${build}/bin/vardelon_simulator.exe "${simulator_dlls}")
 
   file(STRINGS ${build}/version.txt version)
   foreach(module VardelonLink.dll vardelon_simulator.dll vardelon_simulator.exe)
