@@ -23,9 +23,10 @@ namespace vardelon::wine {
 
 struct VardelonLinkModule {
 // The second use of `method` names the member, which parentheses cannot enclose.
-#define VARDELON_METHOD_POINTER(method)                               \
-  decltype(&Java_com_mintova_vardelon_VardelonLink_##method) method = \
-      nullptr;  // NOLINT(bugprone-macro-parentheses)
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define VARDELON_METHOD_POINTER(method) \
+  decltype(&Java_com_mintova_vardelon_VardelonLink_##method) method = nullptr;
+  // NOLINTEND(bugprone-macro-parentheses)
   VARDELON_LINK_METHODS(VARDELON_METHOD_POINTER)
 #undef VARDELON_METHOD_POINTER
 };
