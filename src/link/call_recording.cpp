@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <sstream>
-#include <thread>
 
 #include "link/file_switch.h"
 #include "value_text/value_writer.h"
@@ -99,10 +97,9 @@ void CallRecording::write(const MemberRow& member, const std::string& arguments,
     }
   }
   line += '\n';
-  std::ostringstream thread;
-  thread << std::this_thread::get_id();
   const std::scoped_lock lock(mutex_);
-  const std::string prefix = std::to_string(++step_) + " thread " + thread.str() + ' ';
+  const std::string prefix =
+      std::to_string(++step_) + " thread " + std::to_string(GetCurrentThreadId()) + ' ';
   std::fwrite(prefix.data(), 1, prefix.size(), file_);
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);

@@ -1,10 +1,9 @@
 #include "link/call_trace.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
-#include <sstream>
 #include <string>
-#include <thread>
 
 #include "link/file_switch.h"
 #include "value_text/type_name.h"
@@ -14,6 +13,15 @@ namespace {
 
 constexpr std::size_t kTextShown = 40;
 
+// Appends what printf would write; lines are built without streams, which
+// would link their locale machinery into the library.
+template <typename... Values>
+void appendFormatted(std::string& line, const char* format, Values... values) {
+  char buffer[64];
+  const int length = std::snprintf(buffer, sizeof buffer, format, values...);
+  if (length > 0) line.append(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
+}
+
 const char* typeName(VARTYPE type) {
   const char* name = value_text::typeName(type & VT_TYPEMASK);
   return name != nullptr ? name : "OTHER";
@@ -21,76 +29,76 @@ const char* typeName(VARTYPE type) {
 
 // Text as far as kTextShown units, with its length when cut; only ASCII is
 // shown as it is, so that a line stays one line of plain text.
-void showText(std::ostringstream& line, BSTR text) {
+void showText(std::string& line, BSTR text) {
   const UINT length = SysStringLen(text);
-  line << '"';
+  line += '"';
   for (UINT i = 0; i < length && i < kTextShown; ++i) {
     const OLECHAR unit = text[i];
     if (unit >= 0x20 && unit < 0x7F && unit != '"' && unit != '\\') {
-      line << static_cast<char>(unit);
+      line += static_cast<char>(unit);
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(unit));
-      line << escaped;
+      appendFormatted(line, "\\u%04X", static_cast<unsigned>(unit));
     }
   }
-  line << '"';
-  if (length > kTextShown) line << "...(" << length << " chars)";
+  line += '"';
+  if (length > kTextShown) appendFormatted(line, "...(%u chars)", length);
 }
 
-void showShape(std::ostringstream& line, SAFEARRAY* array) {
+void showShape(std::string& line, SAFEARRAY* array) {
   if (array == nullptr) {
-    line << "(null)";
+    line += "(null)";
     return;
   }
-  line << '[';
+  line += '[';
   for (UINT dimension = 1; dimension <= SafeArrayGetDim(array); ++dimension) {
     LONG lower = 0;
     LONG upper = -1;
     SafeArrayGetLBound(array, dimension, &lower);
     SafeArrayGetUBound(array, dimension, &upper);
-    line << (dimension > 1 ? " x " : "") << static_cast<long long>(upper) - lower + 1;
+    if (dimension > 1) line += " x ";
+    line += std::to_string(static_cast<long long>(upper) - lower + 1);
   }
-  line << ']';
+  line += ']';
 }
 
 // A value in short form: its type, and its value for a scalar or its shape
 // for an array. With `withValue` false, type and shape only.
-void showValue(std::ostringstream& line, const VARIANT& value, bool withValue) {
+void showValue(std::string& line, const VARIANT& value, bool withValue) {
   const VARTYPE type = V_VT(&value);
   if (type == (VT_BYREF | VT_VARIANT)) {
-    line << "BYREF ";
+    line += "BYREF ";
     if (V_VARIANTREF(&value) != nullptr) showValue(line, *V_VARIANTREF(&value), withValue);
     return;
   }
   if (type & VT_ARRAY) {
-    line << "ARRAY " << typeName(type);
+    line += "ARRAY ";
+    line += typeName(type);
     showShape(line, V_ARRAY(&value));
     return;
   }
-  line << typeName(type);
+  line += typeName(type);
   if (!withValue) return;
   switch (type) {
     case VT_I1:
-      line << ' ' << static_cast<int>(V_I1(&value));
+      appendFormatted(line, " %d", static_cast<int>(V_I1(&value)));
       break;
     case VT_I2:
-      line << ' ' << V_I2(&value);
+      appendFormatted(line, " %d", static_cast<int>(V_I2(&value)));
       break;
     case VT_I4:
-      line << ' ' << V_I4(&value);
+      appendFormatted(line, " %ld", static_cast<long>(V_I4(&value)));
       break;
     case VT_R4:
-      line << ' ' << V_R4(&value);
+      appendFormatted(line, " %.10g", static_cast<double>(V_R4(&value)));
       break;
     case VT_R8:
-      line << ' ' << V_R8(&value);
+      appendFormatted(line, " %.10g", V_R8(&value));
       break;
     case VT_BOOL:
-      line << ' ' << V_BOOL(&value);
+      appendFormatted(line, " %d", static_cast<int>(V_BOOL(&value)));
       break;
     case VT_BSTR:
-      line << ' ';
+      line += ' ';
       showText(line, V_BSTR(&value));
       break;
     default:
@@ -114,28 +122,28 @@ CallTrace* CallTrace::active(JNIEnv* env) {
 void CallTrace::write(const MemberRow& member, std::initializer_list<VARIANTARG> arguments,
                       HRESULT outcome, const VARIANT* result, std::chrono::nanoseconds took) {
   using std::chrono::duration;
-  std::ostringstream line;
-  line.precision(10);
-  line << "+" << duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count()
-       << "ms thread " << std::this_thread::get_id() << ' ' << member.javaMethod << ": ";
-  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line << static_cast<char>(*unit);
-  line << (member.invokeKind == DISPATCH_PROPERTYGET ? " PROPERTYGET (" : " METHOD (");
+  std::string line;
+  appendFormatted(line, "+%.10gms thread %lu ",
+                  duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count(),
+                  static_cast<unsigned long>(GetCurrentThreadId()));
+  line += member.javaMethod;
+  line += ": ";
+  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line += static_cast<char>(*unit);
+  line += member.invokeKind == DISPATCH_PROPERTYGET ? " PROPERTYGET (" : " METHOD (";
   const char* separator = "";
   for (const VARIANTARG& argument : arguments) {
-    line << separator;
+    line += separator;
     showValue(line, argument, true);
     separator = ", ";
   }
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(outcome));
-  line << ") -> " << (SUCCEEDED(outcome) ? "ok " : "failed ") << code;
+  line += SUCCEEDED(outcome) ? ") -> ok " : ") -> failed ";
+  appendFormatted(line, "0x%x", static_cast<unsigned>(outcome));
   if (result != nullptr && SUCCEEDED(outcome)) {
-    line << ' ';
+    line += ' ';
     showValue(line, *result, false);
   }
-  line << " in " << duration<double, std::micro>(took).count() << " us\n";
-  const std::string text = line.str();
-  std::fwrite(text.data(), 1, text.size(), file_);
+  appendFormatted(line, " in %.10g us\n", duration<double, std::micro>(took).count());
+  std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);
 }
 

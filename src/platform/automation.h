@@ -11,6 +11,7 @@
 #include "portable/bstr.h"
 #include "portable/com.h"
 #include "portable/critical_section.h"
+#include "portable/current_thread.h"
 #include "portable/live_counts.h"
 #include "portable/safearray.h"
 #include "portable/types.h"
