@@ -8,7 +8,8 @@
 #   vardelon-link-<version>-windows.zip  both DLLs, the simulator, its per-user set-up, the
 #                                        console, a README
 #   vardelon-link-<version>-linux-simulator.tar.gz
-#                                        the simulator for Linux x86-64, its registration, a README
+#                                        the simulator for Linux x86-64, its registration, the
+#                                        console, a README
 #   debug/<os>-<arch>/<file>.debug       the debug information of every stripped native
 #
 #   scripts/release.sh
@@ -71,7 +72,7 @@ cmake -DOBJCOPY=objcopy -DSTRIPPED_DIR="$linux" -DDEBUG_DIR="$linux/debug" \
   -P cmake/StripNatives.cmake
 cp "$linux/debug/$name-linux-simulator/"* dist/debug/linux-x86_64/
 cp "$build/simulator-linux/vardelon-simulator.reg" "$build/simulator-linux/README.txt" LICENSE \
-  "$linux/$name-linux-simulator/"
+  "$build/lib/vardelon-console.jar" "$linux/$name-linux-simulator/"
 (cd "$linux" && tar czf "$OLDPWD/dist/$name-linux-simulator.tar.gz" "$name-linux-simulator")
 
 echo
