@@ -63,6 +63,12 @@ Replay::Replay(std::vector<RecordedCall> calls, Mode mode, std::string reportPat
       reportPath_(std::move(reportPath)),
       made_(calls_.size(), false) {
   for (std::size_t i = 0; i < calls_.size(); ++i) byKey_[calls_[i].call].answers.push_back(i);
+  // The report exists from the start, so that an empty one says the program
+  // made exactly the recorded calls; it is appended to, not emptied, because
+  // programs replaying in turn share it.
+  if (!reportPath_.empty()) {
+    if (std::FILE* file = std::fopen(reportPath_.c_str(), "a")) std::fclose(file);
+  }
 }
 
 HRESULT Replay::answer(OleStringView member, DISPPARAMS& params, VARIANT* result,

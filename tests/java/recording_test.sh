@@ -86,10 +86,12 @@ same() {
       fail "$name replayed ($mode) printed something else:"
       diff "$work/$name.plain" "$work/$name.$mode" | head -20
     }
-    [ ! -s "$work/$name.$mode.report" ] || {
+    if [ ! -f "$work/$name.$mode.report" ]; then
+      fail "$name replayed ($mode) wrote no report"
+    elif [ -s "$work/$name.$mode.report" ]; then
       fail "$name replayed ($mode) reported:"
       head -5 "$work/$name.$mode.report"
-    }
+    fi
   done
 }
 same read java_example ReadVariables

@@ -55,7 +55,10 @@ consume "$simulator" "version: Vardelon Simulator 1.0" "Speed: 12.5" \
 consume "$simulator:$work/project/replay.reg" "version: Vardelon 7.3" "Speed: 31.25" \
   "Speed after writing 20.5: 20.5"
 report=$work/project/target/replay-report.txt
-if [ -s "$report" ]; then
+if [ ! -f "$report" ]; then
+  echo "FAILED: the replay wrote no report" >&2
+  exit 1
+elif [ -s "$report" ]; then
   cat "$report"
   echo "FAILED: the replay reported differences" >&2
   exit 1
