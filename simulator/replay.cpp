@@ -66,9 +66,7 @@ Replay::Replay(std::vector<RecordedCall> calls, Mode mode, std::string reportPat
   // The report exists from the start, so that an empty one says the program
   // made exactly the recorded calls; it is appended to, not emptied, because
   // programs replaying in turn share it.
-  if (!reportPath_.empty()) {
-    if (std::FILE* file = std::fopen(reportPath_.c_str(), "a")) std::fclose(file);
-  }
+  appendToReport("");
 }
 
 HRESULT Replay::answer(OleStringView member, DISPPARAMS& params, VARIANT* result,
@@ -158,9 +156,13 @@ void Replay::resume() {
 }
 
 void Replay::report(const std::string& line) {
+  appendToReport(line + '\n');
+}
+
+void Replay::appendToReport(const std::string& text) {
   if (reportPath_.empty()) return;
   if (std::FILE* file = std::fopen(reportPath_.c_str(), "a")) {
-    std::fprintf(file, "%s\n", line.c_str());
+    std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
   }
 }

@@ -53,6 +53,7 @@ class Replay {
   HRESULT refuse(const std::string& description, EXCEPINFO* exception);
   HRESULT give(std::size_t index, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
   void report(const std::string& line);
+  void appendToReport(const std::string& text);  // creates the report if need be
   void resume();
 
   automation::CriticalSection mutex_;

@@ -1,26 +1,17 @@
 #include "link/call_trace.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "link/file_switch.h"
+#include "link/formatted_text.h"
 #include "value_text/type_name.h"
 
 namespace vardelon {
 namespace {
 
 constexpr std::size_t kTextShown = 40;
-
-// Appends what printf would write; lines are built without streams, which
-// would link their locale machinery into the library.
-template <typename... Values>
-void appendFormatted(std::string& line, const char* format, Values... values) {
-  char buffer[64];
-  const int length = std::snprintf(buffer, sizeof buffer, format, values...);
-  if (length > 0) line.append(buffer, std::min<std::size_t>(length, sizeof buffer - 1));
-}
 
 const char* typeName(VARTYPE type) {
   const char* name = value_text::typeName(type & VT_TYPEMASK);

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "link/formatted_text.h"
 #include "link/local_ref.h"
 #include "link/text.h"
 
@@ -91,19 +92,8 @@ void DiagnosticScope::attachFailure(std::optional<HRESULT> code, const EXCEPINFO
 void reportDiagnostic(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  va_list again;
-  va_copy(again, arguments);
-  char shortLine[256];
-  const int length = std::vsnprintf(shortLine, sizeof shortLine, format, arguments);
   std::string line;
-  if (length >= 0 && static_cast<std::size_t>(length) < sizeof shortLine) {
-    line.assign(shortLine, length);
-  } else if (length >= 0) {
-    line.resize(length + 1);
-    std::vsnprintf(line.data(), length + 1, format, again);
-    line.resize(length);
-  }
-  va_end(again);
+  appendFormattedList(line, format, arguments);
   va_end(arguments);
   DiagnosticScope* scope = innermost;
   if (scope == nullptr || !DiagnosticDelivery::toListener(*scope, line)) {
