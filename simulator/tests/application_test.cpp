@@ -223,7 +223,7 @@ TEST_F(ApplicationModels, ReloadOnlyInstancesLoadedFromAFile) {
   }
 }
 
-// The example that the README and the console's tour open.
+// The example model that the documents and the console's tour open.
 TEST_F(ApplicationModels, LoadsTheExampleModel) {
   const LONG instance = open(std::filesystem::path(VARDELON_EXAMPLES_DIR) / "demo.model");
   ASSERT_EQ(instance, 2);

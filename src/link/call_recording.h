@@ -3,7 +3,7 @@
 // file named by the system property vardelon.link.record or the environment
 // variable VARDELON_LINK_RECORD. Off unless asked for; then a call costs one
 // test of a pointer. The format is described in value_text/value_writer.h
-// (values) and README.md ("Recording a session and replaying it"):
+// (values) and docs/recording.md:
 //
 //   vardelon-recording 1
 //   1 thread 140001 Version () -> ok "3.2"
