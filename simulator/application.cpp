@@ -118,8 +118,8 @@ HRESULT Application::open(const std::filesystem::path& file, LONG* instance) {
 HRESULT Application::reload(LONG number) {
   auto model = modelFiles_.find(number);
   if (model == modelFiles_.end()) {
-    fail(E_INVALIDARG, "instance " + std::to_string(number) + " was not loaded from a model file");
-    return E_INVALIDARG;
+    return fail(E_INVALIDARG,
+                "instance " + std::to_string(number) + " was not loaded from a model file");
   }
   std::vector<Command> commands;
   const HRESULT hr = readModel(model->second, &commands);
@@ -130,6 +130,11 @@ HRESULT Application::reload(LONG number) {
 
 HRESULT Application::fail(HRESULT code, std::string description) {
   setLastError(description);
+  lastFailure_ = {code, std::move(description)};
+  return DISP_E_EXCEPTION;
+}
+
+HRESULT Application::refuse(HRESULT code, std::string description) {
   lastFailure_ = {code, std::move(description)};
   return DISP_E_EXCEPTION;
 }

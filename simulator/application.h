@@ -56,10 +56,14 @@ class Application {
   // least 1. Its `set` and `uvo` statements act as they do in execute().
   HRESULT open(const std::filesystem::path& file, LONG* instance);
   // Reads the instance's model file again, as it reads now, and replaces
-  // all the instance's variables by the file's. E_INVALIDARG for an
-  // instance that was not loaded from a file.
+  // all the instance's variables by the file's. An instance that was not
+  // loaded from a file fails as a command does, with E_INVALIDARG.
   HRESULT reload(LONG instance);
   const Failure& lastFailure() const { return lastFailure_; }
+  // Refuses a request about the application's data (no such variable, an
+  // empty name ...): answers DISP_E_EXCEPTION with `code` and `description`
+  // in lastFailure(), and leaves "LastError", which speaks of commands, alone.
+  HRESULT refuse(HRESULT code, std::string description);
 
   void setWindowState(WindowState state);
   void show();

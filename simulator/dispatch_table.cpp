@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "model_file.h"
@@ -19,6 +21,30 @@ HRESULT all(Reads... reads) {
   HRESULT hr = S_OK;
   ((SUCCEEDED(hr) ? void(hr = reads()) : void()), ...);
   return hr;
+}
+
+// What a refusal about the application's data says.
+std::string instanceName(LONG instance) {
+  return "instance " + std::to_string(instance);
+}
+
+std::string quoted(OleStringView name) {
+  return "\"" + toUtf8(name) + "\"";
+}
+
+std::string counted(std::size_t count, std::string_view what) {
+  return std::to_string(count) + " " + std::string(what) + (count == 1 ? "" : "s");
+}
+
+// The value of variable `name` of `table`, which `owner` names.
+HRESULT putVariable(Application& application, const VariableTable& table, std::string_view owner,
+                    OleStringView name, VARIANT* result) {
+  const Value* value = table.find(name);
+  if (value == nullptr) {
+    return application.refuse(DISP_E_UNKNOWNNAME,
+                              std::string(owner) + " has no variable " + quoted(name));
+  }
+  return putValue(*value, result);
 }
 
 HRESULT execute(Application& application, const Arguments& arguments, VARIANT*) {
@@ -71,9 +97,12 @@ HRESULT getVariableValueByName(Application& application, const Arguments& argume
                                VARIANT* result) {
   LONG instance = 0;
   OleString name;
-  return all(
-      [&] { return arguments.integer(0, &instance); }, [&] { return arguments.text(1, &name); },
-      [&] { return putValue(std::as_const(application).instance(instance).find(name), result); });
+  return all([&] { return arguments.integer(0, &instance); },
+             [&] { return arguments.text(1, &name); },
+             [&] {
+               return putVariable(application, std::as_const(application).instance(instance),
+                                  instanceName(instance), name, result);
+             });
 }
 
 HRESULT getVariableValues(Application& application, const Arguments& arguments, VARIANT* result) {
@@ -88,12 +117,19 @@ HRESULT getVariableValues(Application& application, const Arguments& arguments, 
 HRESULT setVariableValueByName(Application& application, const Arguments& arguments, VARIANT*) {
   LONG instance = 0;
   OleString name;
-  const VARIANT* value = nullptr;
-  return all([&] { return arguments.integer(0, &instance); },
-             [&] { return arguments.text(1, &name); },
-             [&] { return arguments.storable(2, &value); },
-             [&] { return name.empty() ? E_INVALIDARG : S_OK; },
-             [&] { return application.instance(instance).set(name, *value); });
+  Value value;
+  return all(
+      [&] { return arguments.integer(0, &instance); }, [&] { return arguments.text(1, &name); },
+      [&] { return arguments.storable(2, &value); },
+      [&] {
+        return name.empty() ? application.refuse(E_INVALIDARG, instanceName(instance) +
+                                                                   ": the variable's name is empty")
+                            : S_OK;
+      },
+      [&] {
+        application.instance(instance).set(name, std::move(value));
+        return S_OK;
+      });
 }
 
 // All or nothing: both lists must be as long as each other and every number
@@ -102,10 +138,20 @@ HRESULT setVariableValues(Application& application, const Arguments& arguments, 
   LONG instance = 0;
   std::vector<LONG> numbers;
   std::vector<Value> values;
+  auto asLong = [&] {
+    if (numbers.size() == values.size()) return S_OK;
+    return application.refuse(E_INVALIDARG, instanceName(instance) + ": " +
+                                                counted(numbers.size(), "variable number") +
+                                                " and " + counted(values.size(), "value") +
+                                                ", and each number needs its value");
+  };
   auto known = [&] {
     const VariableTable& table = std::as_const(application).instance(instance);
-    return std::all_of(numbers.begin(), numbers.end(),
-                       [&](LONG number) { return table.find(number) != nullptr; });
+    auto unknown = std::find_if(numbers.begin(), numbers.end(),
+                                [&](LONG number) { return table.find(number) == nullptr; });
+    if (unknown == numbers.end()) return S_OK;
+    return application.refuse(DISP_E_BADINDEX, instanceName(instance) + " has no variable number " +
+                                                   std::to_string(*unknown));
   };
   auto store = [&] {
     HRESULT hr = S_OK;
@@ -116,9 +162,7 @@ HRESULT setVariableValues(Application& application, const Arguments& arguments, 
   };
   return all([&] { return arguments.integer(0, &instance); },
              [&] { return arguments.numbers(1, &numbers); },
-             [&] { return arguments.values(2, &values); },
-             [&] { return numbers.size() == values.size() ? S_OK : E_INVALIDARG; },
-             [&] { return known() ? S_OK : DISP_E_BADINDEX; }, store);
+             [&] { return arguments.values(2, &values); }, asLong, known, store);
 }
 
 HRESULT setVarChangeNotification(Application& application, const Arguments& arguments, VARIANT*) {
@@ -146,8 +190,9 @@ HRESULT getUvoVariableValues(Application& application, const Arguments& argument
 HRESULT getUvoVariableValueByName(Application& application, const Arguments& arguments,
                                   VARIANT* result) {
   OleString name;
-  return all([&] { return arguments.text(0, &name); },
-             [&] { return putValue(application.engine().find(name), result); });
+  return all(
+      [&] { return arguments.text(0, &name); },
+      [&] { return putVariable(application, application.engine(), "the engine", name, result); });
 }
 
 constexpr DISPID kFirstId = 1001;

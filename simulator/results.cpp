@@ -41,10 +41,9 @@ HRESULT putText(OleStringView text, VARIANT* result) {
   return Value::text(text).copyTo(result);
 }
 
-HRESULT putValue(const Value* value, VARIANT* result) {
-  if (value == nullptr) return DISP_E_UNKNOWNNAME;
+HRESULT putValue(const Value& value, VARIANT* result) {
   if (result == nullptr) return S_OK;
-  return value->copyTo(result);
+  return value.copyTo(result);
 }
 
 HRESULT putNames(const VariableTable& table, VARIANT* result) {

@@ -14,8 +14,8 @@ namespace vardelon::simulator {
 
 HRESULT putInteger(LONG number, VARIANT* result);
 HRESULT putText(OleStringView text, VARIANT* result);
-// A copy of the value; DISP_E_UNKNOWNNAME when there is none.
-HRESULT putValue(const Value* value, VARIANT* result);
+// A copy of the value.
+HRESULT putValue(const Value& value, VARIANT* result);
 // VT_ARRAY|VT_BSTR: one dimension, lower bound 0, the names in number order.
 HRESULT putNames(const VariableTable& table, VARIANT* result);
 // VT_ARRAY|VT_VARIANT: one dimension, lower bound 0, element i a copy of

@@ -217,9 +217,11 @@ TEST_F(ApplicationModels, ReloadOfAFaultyOrMissingFileChangesNothing) {
 TEST_F(ApplicationModels, ReloadOnlyInstancesLoadedFromAFile) {
   ASSERT_EQ(open(writeFile("m.model", "var a 1\n")), 2);
   for (LONG instance : {0, 1, 3, -1, 2147483647}) {
-    EXPECT_EQ(application_.reload(instance), E_INVALIDARG) << instance;
-    EXPECT_EQ(lastError(application_), "BSTR \"instance " + std::to_string(instance) +
-                                           " was not loaded from a model file\"");
+    const std::string why =
+        "instance " + std::to_string(instance) + " was not loaded from a model file";
+    EXPECT_EQ(application_.reload(instance), DISP_E_EXCEPTION) << instance;
+    EXPECT_EQ(failure(application_), "0x80070057 " + why);
+    EXPECT_EQ(lastError(application_), "BSTR \"" + why + "\"");
   }
 }
 

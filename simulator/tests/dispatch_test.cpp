@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "platform/automation.h"
 #include "platform/utf.h"
 #include "script.h"
+#include "variant_builders.h"
 #include "variant_text.h"
 #include "variants.h"
 
@@ -34,6 +37,15 @@ VARIANT byReference(VARIANT* target) {
   VariantInit(&reference);
   V_VT(&reference) = VT_BYREF | VT_VARIANT;
   V_VARIANTREF(&reference) = target;
+  return reference;
+}
+
+// A typed reference, VT_BYREF|`type`, to `target`, which may be null.
+VARIANT typedReference(VARTYPE type, void* target) {
+  VARIANT reference;
+  VariantInit(&reference);
+  V_VT(&reference) = VT_BYREF | type;
+  V_BYREF(&reference) = target;
   return reference;
 }
 
@@ -109,13 +121,15 @@ class Server : public LeakCheckedTest {
     return text == nullptr ? u"(null)" : std::u16string(text, SysStringLen(text));
   }
 
-  // The member's result as variantText() shows it, or the failure code.
+  // The member's result as variantText() shows it, or the failure code and
+  // the exception record, if any.
   std::string read(std::u16string_view member, std::vector<VARIANT> arguments = {}) {
     unique_variant result;
     const HRESULT hr = call(member, std::move(arguments), result.get());
     if (FAILED(hr)) {
       std::ostringstream failure;
       failure << "failed 0x" << std::hex << static_cast<ULONG>(hr);
+      if (!exception_.empty()) failure << " | " << exception_;
       return failure.str();
     }
     return variantText(*result);
@@ -254,13 +268,31 @@ TEST_F(Server, NamesTheArgumentOfTheWrongType) {
   std::vector<Case> cases;
   cases.push_back({__LINE__, u"GetVariableValueByName", {text(u"one"), text(u"Speed")}, 1});
   cases.push_back({__LINE__, u"GetVariableValueByName", {integer(1), numbers({1})}, 0});
-  cases.push_back({__LINE__, u"Execute", {byReference(&target)}, 0});
+  cases.push_back({__LINE__, u"Execute", {byReference(nullptr)}, 0});
+  cases.push_back({__LINE__, u"Execute", {typedReference(VT_BSTR, nullptr)}, 0});
+  cases.push_back({__LINE__, u"Reload", {typedReference(VT_I4, nullptr)}, 0});
+  cases.push_back({__LINE__, u"GetVariableValueByName", {integer(1), byReference(nullptr)}, 0});
+  cases.push_back(
+      {__LINE__, u"GetVariableValueByName", {typedReference(VT_I2, nullptr), text(u"Speed")}, 1});
+  cases.push_back({__LINE__, u"GetVariableValues", {integer(1), byReference(nullptr)}, 0});
+  cases.push_back(
+      {__LINE__, u"GetVariableValues", {integer(1), typedReference(VT_ARRAY | VT_I4, nullptr)}, 0});
+  cases.push_back({__LINE__, u"GetUVOVariableValueByName", {typedReference(VT_BSTR, nullptr)}, 0});
   cases.push_back({__LINE__, u"GetVariableValues", {integer(1), integer(0)}, 0});
   cases.push_back({__LINE__, u"GetVariableValues", {integer(1), matrix(VT_I4, 1, 1, {0})}, 0});
-  cases.push_back({__LINE__, u"GetVariableValues", {integer(1), values({integer(0)})}, 0});
+  cases.push_back({__LINE__, u"GetVariableValues", {integer(1), values({text(u"zero")})}, 0});
   cases.push_back({__LINE__, u"GetUVOVariableValues", {real(0)}, 0});
   cases.push_back(
-      {__LINE__, u"SetVariableValueByName", {integer(1), text(u"x"), byReference(&target)}, 0});
+      {__LINE__, u"SetVariableValueByName", {integer(1), text(u"x"), byReference(nullptr)}, 0});
+  cases.push_back({__LINE__,
+                   u"SetVariableValueByName",
+                   {integer(1), text(u"x"), typedReference(VT_R8, nullptr)},
+                   0});
+  VARIANT referenceToReference = byReference(&target);
+  cases.push_back({__LINE__,
+                   u"SetVariableValueByName",
+                   {integer(1), text(u"x"), byReference(&referenceToReference)},
+                   0});
   cases.push_back({__LINE__,
                    u"SetVariableValues",
                    {integer(1), numbers({0}), values({byReference(&target)})},
@@ -275,7 +307,8 @@ TEST_F(Server, NamesTheArgumentOfTheWrongType) {
     EXPECT_EQ(argumentError_, row.argumentError);
   }
   EXPECT_EQ(variable(1, u"Speed"), "R8 12.5") << "nothing was stored";
-  EXPECT_EQ(variable(1, u"x"), "failed 0x80020006");
+  EXPECT_EQ(read(u"GetVariableNames", {integer(1)}),
+            "ARRAY BSTR [0:5] {\"Speed\", \"Count\", \"Label\", \"Grid\", \"Enabled\"}");
 }
 
 TEST_F(Server, ListsNamesAsOneDimensionalTextArray) {
@@ -294,8 +327,13 @@ TEST_F(Server, ReadsValuesByName) {
   EXPECT_EQ(variable(1, u"Label"), "BSTR \"Vardelon demo\"");
   EXPECT_EQ(variable(1, u"Grid"), "ARRAY R8 [0:2][0:3] {1, 2, 3, 4, 5, 6}");
   EXPECT_EQ(variable(1, u"Enabled"), "BOOL -1");
-  EXPECT_EQ(variable(1, u"speed"), "failed 0x80020006") << "variable names keep their case";
-  EXPECT_EQ(variable(2, u"Speed"), "failed 0x80020006");
+  EXPECT_EQ(variable(1, u"speed"),
+            "failed 0x80020009 | Vardelon.Application | instance 1 has no variable \"speed\" | "
+            "0x80020006")
+      << "variable names keep their case";
+  EXPECT_EQ(variable(2, u"Speed"),
+            "failed 0x80020009 | Vardelon.Application | instance 2 has no variable \"Speed\" | "
+            "0x80020006");
 }
 
 TEST_F(Server, ReadsValuesByNumberInEveryArgumentForm) {
@@ -319,6 +357,213 @@ TEST_F(Server, ReadsValuesByNumberInEveryArgumentForm) {
             "ARRAY VARIANT [0:2] {I4 42, ARRAY R8 [0:2][0:3] {1, 2, 3, 4, 5, 6}}")
       << "any lower bound, elements in index order";
   EXPECT_EQ(read(u"GetVariableValues", {integer(1), numbers({})}), "ARRAY VARIANT [0:0] {}");
+  EXPECT_EQ(read(u"GetVariableValues", {integer(1), values({integer(1), text(u"0"), real(4)})}),
+            "ARRAY VARIANT [0:3] {I4 42, R8 12.5, BOOL -1}")
+      << "an array of VARIANTs, as script engines make, whose elements coerce to numbers";
+}
+
+// The ways a client passes an argument: by value, or by reference to a
+// value that the caller keeps, as script engines and Visual Basic pass a
+// variable (VT_BYREF|VT_VARIANT, or typed: VT_BYREF|VT_BSTR, VT_BYREF|VT_I4,
+// VT_BYREF|VT_ARRAY|VT_VARIANT ...), and a VT_BYREF|VT_VARIANT whose VARIANT
+// holds a typed reference.
+enum class Form { value, variantReference, typedReference, typedReferenceInVariant };
+constexpr Form kForms[] = {Form::value, Form::variantReference, Form::typedReference,
+                           Form::typedReferenceInVariant};
+
+const char* formName(Form form) {
+  switch (form) {
+    case Form::value:
+      return "by value";
+    case Form::variantReference:
+      return "VT_BYREF|VT_VARIANT";
+    case Form::typedReference:
+      return "VT_BYREF|type";
+    case Form::typedReferenceInVariant:
+      return "VT_BYREF|VT_VARIANT to VT_BYREF|type";
+  }
+  return "?";
+}
+
+// Keeps the values that references point to for as long as the test runs,
+// and tells whether any of them was written to.
+class ReferencedValues {
+ public:
+  // `value` in `form`; the holder owns `value` and what the form refers to.
+  VARIANT pass(VARIANT value, Form form) {
+    VARIANT& target = keep(value);
+    shownBefore_.push_back(variantText(target));
+    targets_.push_back(&target);
+    // Every member of the union starts where V_I4's does.
+    VARIANT typed = typedReference(V_VT(&target), &V_I4(&target));
+    switch (form) {
+      case Form::value: {
+        VARIANT copy;
+        VariantInit(&copy);
+        VariantCopy(&copy, &target);
+        return copy;
+      }
+      case Form::variantReference:
+        return byReference(&target);
+      case Form::typedReference:
+        return typed;
+      case Form::typedReferenceInVariant:
+        return byReference(&keep(typed));
+    }
+    return typed;
+  }
+
+  // The values referred to, as they were and as they are now.
+  std::string before() const { return joined(shownBefore_); }
+  std::string now() const {
+    std::vector<std::string> shown;
+    for (const VARIANT* target : targets_) shown.push_back(variantText(*target));
+    return joined(shown);
+  }
+
+ private:
+  VARIANT& keep(VARIANT value) {
+    return **kept_.emplace_back(std::make_unique<unique_variant>(value));
+  }
+  static std::string joined(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const std::string& text : texts) all += text + "; ";
+    return all;
+  }
+
+  std::vector<std::unique_ptr<unique_variant>> kept_;  // stable addresses
+  std::vector<const VARIANT*> targets_;
+  std::vector<std::string> shownBefore_;
+};
+
+// Every member that takes arguments answers a call whose arguments all come
+// in one form as it answers the same call by value, and leaves the values
+// referred to as they were.
+TEST_F(Server, TakesEveryArgumentByReferenceAsByValue) {
+  struct Case {
+    int line;
+    std::u16string_view member;
+    std::function<std::vector<VARIANT>()> arguments;  // by value, made anew for each form
+    std::string result;
+    // What reading the application shows afterwards, and should.
+    std::function<std::string()> effect;
+    std::string expectedEffect;
+  };
+  const auto nothing = [] { return std::string(); };
+  const Case cases[] = {
+      {__LINE__, u"Execute", [] { return std::vector{text(u"set 7 a 1")}; }, "EMPTY",
+       [&] { return variable(7, u"a"); }, "I4 1"},
+      {__LINE__, u"GetVariableNames", [] { return std::vector{integer(7)}; },
+       "ARRAY BSTR [0:1] {\"a\"}", nothing, ""},
+      {__LINE__, u"GetVariableValueByName",
+       [] {
+         return std::vector{integer(1), text(u"Count")};
+       },
+       "I4 42", nothing, ""},
+      {__LINE__, u"GetVariableValues",
+       [] {
+         return std::vector{integer(1), numbers({1, 0})};
+       },
+       "ARRAY VARIANT [0:2] {I4 42, R8 12.5}", nothing, ""},
+      {__LINE__, u"SetVariableValueByName",
+       [] {
+         return std::vector{integer(8), text(u"r"), real(2.5)};
+       },
+       "EMPTY", [&] { return variable(8, u"r"); }, "R8 2.5"},
+      {__LINE__, u"SetVariableValueByName",
+       [] {
+         return std::vector{integer(8), text(u"t"), text(std::u16string_view(u"a\0b", 3))};
+       },
+       "EMPTY", [&] { return variable(8, u"t"); }, "BSTR \"a\\0b\""},
+      {__LINE__, u"SetVariableValueByName",
+       [] {
+         return std::vector{integer(8), text(u"m"), matrix(VT_I2, 1, 2, {1, -2})};
+       },
+       "EMPTY", [&] { return variable(8, u"m"); }, "ARRAY I2 [0:1][0:2] {1, -2}"},
+      {__LINE__, u"SetVariableValues",
+       [] {
+         return std::vector{integer(8), numbers({0}), values({boolean(true)})};
+       },
+       "EMPTY", [&] { return variable(8, u"r"); }, "BOOL -1"},
+      {__LINE__, u"SetVarChangeNotification",
+       [] {
+         return std::vector{integer(8), text(u"r")};
+       },
+       "EMPTY", nothing, ""},
+      {__LINE__, u"GetUVOVariableValues", [] { return std::vector{numbers({2})}; },
+       "ARRAY VARIANT [0:1] {BSTR \"euler\"}", nothing, ""},
+      {__LINE__, u"GetUVOVariableValueByName", [] { return std::vector{text(u"Solver")}; },
+       "BSTR \"euler\"", nothing, ""},
+  };
+  for (Form form : kForms) {
+    for (const Case& row : cases) {
+      SCOPED_TRACE(::testing::Message() << "row at line " << row.line << ", " << formName(form));
+      ReferencedValues referenced;
+      std::vector<VARIANT> arguments;
+      for (VARIANT value : row.arguments()) arguments.push_back(referenced.pass(value, form));
+      unique_variant result;
+      EXPECT_EQ(call(row.member, std::move(arguments), result.get()), S_OK) << exception_;
+      EXPECT_EQ(variantText(*result), row.result);
+      EXPECT_EQ(row.effect(), row.expectedEffect);
+      EXPECT_EQ(referenced.now(), referenced.before()) << "nothing is written through";
+    }
+  }
+  EXPECT_EQ(engineVariable(u"ChangeNotifications"),
+            "BSTR \"8 r\\u000A8 r\\u000A8 r\\u000A8 r\\u000A\"");
+}
+
+// What a reference designates is stored as a copy: changing it afterwards
+// changes nothing in the application.
+TEST_F(Server, StoresACopyOfWhatAReferenceDesignates) {
+  for (Form form : {Form::variantReference, Form::typedReference, Form::typedReferenceInVariant}) {
+    SCOPED_TRACE(formName(form));
+    ReferencedValues referenced;
+    unique_variant original(matrix(VT_R8, 1, 2, {1, 2}));
+    VARIANT* target = original.get();
+    VARIANT typed = typedReference(VT_ARRAY | VT_R8, &V_ARRAY(target));
+    VARIANT argument = form == Form::variantReference ? byReference(target)
+                       : form == Form::typedReference ? typed
+                                                      : byReference(&typed);
+    ASSERT_EQ(call(u"SetVariableValueByName", {integer(1), text(u"m"), argument}), S_OK);
+    double* data = nullptr;
+    SafeArrayAccessData(V_ARRAY(target), reinterpret_cast<void**>(&data));
+    data[0] = 99;
+    SafeArrayUnaccessData(V_ARRAY(target));
+    EXPECT_EQ(variable(1, u"m"), "ARRAY R8 [0:1][0:2] {1, 2}");
+  }
+}
+
+// Values of every scalar type, by reference, as a typed Visual Basic
+// variable passes them.
+TEST_F(Server, ReadsEveryScalarTypeThroughItsReference) {
+  using vardelon::testing::i1VariantOf;
+  using vardelon::testing::i2VariantOf;
+  using vardelon::testing::r4VariantOf;
+  struct Case {
+    int line;
+    VARIANT value;
+    std::string stored;
+  };
+  Case cases[] = {
+      {__LINE__, i1VariantOf(-7), "I1 -7"},         {__LINE__, i2VariantOf(300), "I2 300"},
+      {__LINE__, integer(70000), "I4 70000"},       {__LINE__, r4VariantOf(0.5F), "R4 0.5"},
+      {__LINE__, real(1e-3), "R8 0.001"},           {__LINE__, boolean(true), "BOOL -1"},
+      {__LINE__, text(u"Speed"), "BSTR \"Speed\""},
+  };
+  for (Case& row : cases) {
+    SCOPED_TRACE(::testing::Message() << "row at line " << row.line);
+    ReferencedValues referenced;
+    EXPECT_EQ(call(u"SetVariableValueByName",
+                   {integer(1), text(u"v"), referenced.pass(row.value, Form::typedReference)}),
+              S_OK);
+    EXPECT_EQ(variable(1, u"v"), row.stored);
+  }
+  ReferencedValues referenced;
+  EXPECT_EQ(
+      read(u"GetVariableValueByName", {referenced.pass(i2VariantOf(1), Form::typedReference),
+                                       referenced.pass(text(u"Count"), Form::typedReference)}),
+      "I4 42")
+      << "coerced after it is read";
 }
 
 TEST_F(Server, StoresACopyOfEveryKindOfValue) {
@@ -380,7 +625,9 @@ TEST_F(Server, StoresAnEmptyValueButNoEmptyName) {
   VariantInit(&empty);
   EXPECT_EQ(call(u"SetVariableValueByName", {integer(1), text(u"Speed"), empty}), S_OK);
   EXPECT_EQ(variable(1, u"Speed"), "EMPTY");
-  EXPECT_EQ(call(u"SetVariableValueByName", {integer(1), text(u""), integer(1)}), E_INVALIDARG);
+  EXPECT_EQ(read(u"SetVariableValueByName", {integer(1), text(u""), integer(1)}),
+            "failed 0x80020009 | Vardelon.Application | instance 1: the variable's name is empty "
+            "| 0x80070057");
 }
 
 TEST_F(Server, SetsValuesByNumberAllOrNothing) {
@@ -392,13 +639,16 @@ TEST_F(Server, SetsValuesByNumberAllOrNothing) {
   EXPECT_EQ(variable(1, u"Speed"), "R8 1.5");
   EXPECT_EQ(variable(1, u"Grid"), "ARRAY I4 [0:1][0:2] {7, 8}");
 
-  EXPECT_EQ(call(u"SetVariableValues", {integer(1), numbers({1, 2, 4}), values({integer(0)})}),
-            E_INVALIDARG)
-      << "three numbers, one value";
-  EXPECT_EQ(
-      call(u"SetVariableValues", {integer(1), numbers({1, 5}), values({integer(0), integer(0)})}),
-      DISP_E_BADINDEX)
-      << "instance 1 has no variable 5";
+  EXPECT_EQ(read(u"SetVariableValues", {integer(1), numbers({1, 2, 4}), values({integer(0)})}),
+            "failed 0x80020009 | Vardelon.Application | instance 1: 3 variable numbers and 1 "
+            "value, and each number needs its value | 0x80070057");
+  EXPECT_EQ(read(u"SetVariableValues", {integer(1), numbers({1}), values({})}),
+            "failed 0x80020009 | Vardelon.Application | instance 1: 1 variable number and 0 "
+            "values, and each number needs its value | 0x80070057");
+  EXPECT_EQ(read(u"SetVariableValues",
+                 {integer(1), numbers({1, 5, 6}), values({integer(0), integer(0), integer(0)})}),
+            "failed 0x80020009 | Vardelon.Application | instance 1 has no variable number 5 | "
+            "0x8002000b");
   EXPECT_EQ(variable(1, u"Count"), "I4 42");
   EXPECT_EQ(call(u"SetVariableValues", {integer(1), numbers({}), values({})}), S_OK);
 }
@@ -414,7 +664,9 @@ TEST_F(Server, ReadsEngineLevelVariables) {
             "ARRAY BSTR [0:7] {\"Time\", \"StepSize\", \"Solver\", \"LastError\", \"WindowState\", "
             "\"Visible\", \"ChangeNotifications\"}");
   EXPECT_EQ(engineVariable(u"Solver"), "BSTR \"euler\"");
-  EXPECT_EQ(engineVariable(u"Nothing"), "failed 0x80020006");
+  EXPECT_EQ(engineVariable(u"Nothing"),
+            "failed 0x80020009 | Vardelon.Application | the engine has no variable \"Nothing\" | "
+            "0x80020006");
   unique_variant vector(numbers({1, 7, 0}));
   EXPECT_EQ(read(u"GetUVOVariableValues", {byReference(vector.get())}),
             "ARRAY VARIANT [0:3] {R8 0.01, EMPTY, R8 0}");
@@ -515,7 +767,8 @@ TEST_F(ServerWithFiles, FailedCommandsRaiseAnExceptionThatSaysWhy) {
     EXPECT_EQ(exception_, row.exception);
     EXPECT_EQ(V_VT(result.get()), VT_EMPTY);
   }
-  EXPECT_EQ(variable(9, u"a"), "failed 0x80020006") << "the faulty script changed nothing";
+  EXPECT_EQ(read(u"GetVariableNames", {integer(9)}), "ARRAY BSTR [0:0] {}")
+      << "the faulty script changed nothing";
   EXPECT_EQ(variable(2, u"a"), "I4 1") << "the faulty reload changed nothing";
   EXPECT_EQ(engineVariable(u"LastError"),
             "BSTR \"" + folder + "/good.model: line 2: text without its closing '\\u0022'\"");
@@ -541,8 +794,9 @@ TEST_F(ServerWithFiles, OpensModelsIntoNewInstancesAndReloadsThem) {
   EXPECT_EQ(call(u"Reload", {integer(2)}), S_OK);
   EXPECT_EQ(variable(2, u"Mass"), "ARRAY I4 [0:1][0:2] {2, 5}");
   EXPECT_EQ(variable(5, u"Mass"), "R8 1.5") << "each instance reloads on its own";
-  EXPECT_EQ(call(u"Reload", {integer(3)}), E_INVALIDARG);
-  EXPECT_EQ(exception_, "");
+  EXPECT_EQ(read(u"Reload", {integer(3)}),
+            "failed 0x80020009 | Vardelon.Application | instance 3 was not loaded from a model "
+            "file | 0x80070057");
   EXPECT_EQ(engineVariable(u"LastError"), "BSTR \"instance 3 was not loaded from a model file\"");
 }
 

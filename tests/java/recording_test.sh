@@ -60,7 +60,7 @@ expect tour 'Quit () -> ok'
 # Refusals keep their code and exception record; each thread its number.
 run failures java_fixture FailuresAndThreads
 expect failures 'Open ("missing.model") -> failed 0x80020009 source "Vardelon.Application" description "cannot read missing.model"'
-expect failures 'GetVariableValueByName (int:1, "Nope") -> failed 0x80020006'
+expect failures 'GetVariableValueByName (int:1, "Nope") -> failed 0x80020009 source "Vardelon.Application" description "instance 1 has no variable \"Nope\""'
 expect failures 'GetVariableValueByName (int:1, "Right2") -> ok double:[[2, 0.5], [-2, 1e-300]]'
 [ "$(awk 'NR > 1 && $4 == "SetVariableValueByName" { print $3 }' "$work/failures.rec" | sort -u |
   wc -l)" = 2 ] || fail "the two threads' calls do not carry two thread numbers"

@@ -140,7 +140,8 @@ class LocalServerChecks {
           return described(fake_, link_.variableValues(env(), nullptr, kInstance, numbers({})));
         },
         "Object[] {}", "");
-    // The server refuses the whole list when one number names no variable.
+    // The server refuses the whole list when one number names no variable,
+    // with an exception that names it.
     expectCall(
         "setVariableValues(instance, {0, 99})",
         [&] {
@@ -149,7 +150,7 @@ class LocalServerChecks {
                      fake_.newObjectArray({fake_.box(jint{6}), fake_.box(jint{7})})),
                  ""s;
         },
-        "", "Invoke error 0x8002000b\n");
+        "", "Invoke error 0x80020009\n");
 
     execute("uvo WineText \"engine\"\nuvo WineNumber 2.5");
     expectCall(
@@ -210,7 +211,7 @@ class LocalServerChecks {
     // No model was opened into a negative instance.
     expectCall(
         "reload(-5)", [&] { return link_.reload(env(), nullptr, -5), ""s; }, "",
-        "Invoke error 0x80070057\n");
+        "Invoke error 0x80020009\n");
   }
 
   // quit ends the application's process; the next connect starts a new one,

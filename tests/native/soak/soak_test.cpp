@@ -49,9 +49,8 @@ constexpr jint kVectorInstance = -8;  // setVariableValues / variableValues
 constexpr jint kEmptyInstance = -4711;
 
 constexpr std::string_view kNotConnected = "Not connected to Vardelon\n";
-constexpr std::string_view kUnknownName = "Invoke error 0x80020006\n";  // DISP_E_UNKNOWNNAME
-constexpr std::string_view kBadIndex = "Invoke error 0x8002000b\n";     // DISP_E_BADINDEX
-constexpr std::string_view kInvalidArgument = "Invoke error 0x80070057\n";
+// The application refuses a request about its data, as every command it
+// cannot carry out, with an exception that says why.
 constexpr std::string_view kException = "Invoke error 0x80020009\n";  // DISP_E_EXCEPTION
 constexpr std::string_view kEmptyResult = "Unknown OLE variant type (0)\n";
 constexpr std::string_view kUnrecognised = "Unrecognized Java object class\n";
@@ -215,7 +214,7 @@ class Soak {
     call(false, [&](JNIEnv* env, jobject self) {
       Java_com_mintova_vardelon_VardelonLink_reload(env, self, reloaded);
     });
-    if (connected_ && !fromModel) expectLine(kInvalidArgument);
+    if (connected_ && !fromModel) expectLine(kException);
   }
 
   // One window command, seen in the state the application publishes.
@@ -260,7 +259,7 @@ class Soak {
   void readUnknownVariable() {
     expectJava(readValue(kValueInstance, u"NoSuchVariable"), nullptr, "unknown variable");
     if (connected_) {
-      expectLine(kUnknownName);
+      expectLine(kException);
       expectLine(kEmptyResult);
     }
   }
@@ -302,7 +301,7 @@ class Soak {
           env, self, kVectorInstance, ints(numbers),
           newObjectArray(env_, "java/lang/Object", {first.written, second.written}));
     });
-    if (connected_ && unknown) expectLine(kBadIndex);
+    if (connected_ && unknown) expectLine(kException);
     auto values = call(true, [&](JNIEnv* env, jobject self) {
       return Java_com_mintova_vardelon_VardelonLink_variableValues(env, self, kVectorInstance,
                                                                    ints({0, 1}));
@@ -343,7 +342,7 @@ class Soak {
     if (coin()) {
       expectJava(readEngineValue(u"NoSuchVariable"), nullptr, "unknown engine variable");
       if (connected_) {
-        expectLine(kUnknownName);
+        expectLine(kException);
         expectLine(kEmptyResult);
       }
       return;

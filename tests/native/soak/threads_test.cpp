@@ -127,7 +127,7 @@ TEST_F(ThreadsTest, ThreadsConnectingAtOnceMakeOneConnection) {
               "null")
         << "the application outlived the connection";
   });
-  EXPECT_EQ(written, "Invoke error 0x80020006\nUnknown OLE variant type (0)\n");
+  EXPECT_EQ(written, "Invoke error 0x80020009\nUnknown OLE variant type (0)\n");
 }
 
 // Threads read while one of them ends the connection (disconnect and quit

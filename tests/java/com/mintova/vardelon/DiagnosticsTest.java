@@ -126,9 +126,9 @@ class DiagnosticsTest {
     assertEquals(String.join("",
         "connect() = true\n",
         "version() = \"Vardelon Simulator 1.0\"\n",
-        "Invoke error 0x80020006\nUnknown OLE variant type (0)\n",
+        "Invoke error 0x80020009\nUnknown OLE variant type (0)\n",
         "variableValue(1, \"NoSuchVariable\") = null\n",
-        "Invoke error 0x80020006\nUnknown OLE variant type (0)\n",
+        "Invoke error 0x80020009\nUnknown OLE variant type (0)\n",
         "uvoVariableValue(\"NoSuchVariable\") = null\n",
         "Unknown OLE variant type (0)\n",
         "variableValues(1, [0, 99]) = [12.5, null]\n",
@@ -137,7 +137,7 @@ class DiagnosticsTest {
         "open(\"/no/such.model\") = -1\n",
         "Invoke error 0x80020009\n",
         "execute(\"frobnicate\")\n",
-        "Invoke error 0x80070057\n",
+        "Invoke error 0x80020009\n",
         "reload(4711)\n",
         "Unrecognized Java object class\n",
         "setVariableValue(70, \"long\", 5L)\n",
@@ -147,7 +147,7 @@ class DiagnosticsTest {
         "setVariableValue(70, \"ragged\", [[1, 2], [3, 4, 5]])\n",
         "setVariableValue(70, \"none\", null)\n",
         "variableValue(70, \"none\") = null\n",
-        "Invoke error 0x80070057\n",
+        "Invoke error 0x80020009\n",
         "setVariableValues(70, [0, 1], [1])\n",
         "Unrecognized Java object class\n",
         "setVariableValues(70, [0], [Object])\n",
@@ -171,11 +171,20 @@ class DiagnosticsTest {
     assertEquals(transcript("connected"), asWritten(heard));
     // clang-format off
     for (String expected : new String[] {
-        "[listener] Invoke error 0x80020006 [method=variableValue, instance=1, "
-            + "variable=NoSuchVariable, code=0x80020006]\n",
+        "[listener] Invoke error 0x80020009 [method=variableValue, instance=1, "
+            + "variable=NoSuchVariable, code=0x80020009, source=Vardelon.Application, "
+            + "description=instance 1 has no variable \"NoSuchVariable\"]\n",
+        "[listener] Invoke error 0x80020009 [method=uvoVariableValue, "
+            + "variable=NoSuchVariable, code=0x80020009, source=Vardelon.Application, "
+            + "description=the engine has no variable \"NoSuchVariable\"]\n",
         "[listener] Unknown OLE variant type (0) [method=variableValues, instance=1, "
             + "variableNumber=99]\n",
-        "[listener] Invoke error 0x80070057 [method=reload, instance=4711, code=0x80070057]\n",
+        "[listener] Invoke error 0x80020009 [method=reload, instance=4711, code=0x80020009, "
+            + "source=Vardelon.Application, "
+            + "description=instance 4711 was not loaded from a model file]\n",
+        "[listener] Invoke error 0x80020009 [method=setVariableValues, instance=70, "
+            + "code=0x80020009, source=Vardelon.Application, description=instance 70: "
+            + "2 variable numbers and 1 value, and each number needs its value]\n",
         "[listener] Invoke error 0x80020009 [method=open, code=0x80020009, "
             + "source=Vardelon.Application, description=",
         "[listener] Invoke error 0x80020009 [method=execute, code=0x80020009, "
@@ -258,7 +267,7 @@ class DiagnosticsTest {
   void aTraceCutsLongTextAndShowsFailures() throws Exception {
     String all = String.join("\n", traced("connected", true));
     assertTrue(all.contains(" variableValue: GetVariableValueByName METHOD (I4 1, BSTR "
-                   + "\"NoSuchVariable\") -> failed 0x80020006 in "),
+                   + "\"NoSuchVariable\") -> failed 0x80020009 in "),
         all);
     assertTrue(all.contains(" version: Version PROPERTYGET () -> ok 0x0 BSTR in "), all);
   }
