@@ -1,7 +1,7 @@
 // Class activation: ProgID -> CLSID -> class object -> instance. Class
 // objects registered in the process come first; then the in-process server
-// that the registrations name, loaded with dlopen and entered through its
-// DllGetClassObject.
+// that the registrations name, loaded with dlopen, once no other user could
+// have changed it, and entered through its DllGetClassObject.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -13,7 +13,9 @@
 
 #include "com.h"
 #include "layer_internal.h"
+#include "live_counts.h"
 #include "registry.h"
+#include "trusted_path.h"
 
 namespace {
 
@@ -47,9 +49,20 @@ HRESULT inprocClassObject(REFCLSID clsid, REFIID riid, void** object) {
   // dlopen looks for a name without a '/' on the library search path, where
   // another library of that name could be found: only a path is loaded.
   if (server->find('/') == std::string::npos) return CO_E_DLLNOTFOUND;
+  // Whoever could change the library would run their code in this process.
+  const automation::PathCheck check = automation::checkPath(*server);
+  if (!check.refusal.empty()) {
+    OLECHAR clsidText[39];
+    StringFromGUID2(clsid, clsidText, 39);
+    automation::reportOnce(std::string(kAutomationRegistryVariable) + ": not loading " + *server +
+                           ", the in-process server of " + automation::utf16ToUtf8(clsidText) +
+                           ", which " + check.refusal);
+    return E_ACCESSDENIED;
+  }
+  if (check.real.empty()) return CO_E_DLLNOTFOUND;
   // Never closed: objects of the server may outlive any call here, and a
   // repeated dlopen only counts the library once more.
-  void* library = dlopen(server->c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* library = dlopen(check.real.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return CO_E_DLLNOTFOUND;
   const auto entry =
       reinterpret_cast<DllGetClassObjectFunction>(dlsym(library, "DllGetClassObject"));

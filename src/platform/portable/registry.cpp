@@ -1,17 +1,21 @@
 // Where registrations come from: the files and folders (their *.reg files,
 // in name order) listed in AUTOMATION_REGISTRY, or the system folder when the
-// variable is unset. Files later in the list override earlier ones.
+// variable is unset. Files later in the list override earlier ones. A file
+// or folder that another user could change is ignored (trusted_path.h).
 #include "registry.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "layer_internal.h"
 #include "live_counts.h"
 #include "reg_file.h"
+#include "trusted_path.h"
 
 namespace automation::registry {
 
@@ -32,6 +36,18 @@ std::vector<fs::path> regFilesIn(const fs::path& folder) {
   return files;
 }
 
+// The entry's real path, when it exists and no other user can change it; a
+// refusal is reported.
+std::optional<fs::path> trusted(const fs::path& entry) {
+  const PathCheck check = checkPath(entry);
+  if (!check.refusal.empty()) {
+    reportOnce(std::string(kAutomationRegistryVariable) + ": ignoring " + entry.string() +
+               ", which " + check.refusal);
+  }
+  if (check.real.empty()) return std::nullopt;
+  return check.real;
+}
+
 std::vector<fs::path> registrationFiles() {
   const char* variable = std::getenv(kAutomationRegistryVariable);
   const std::string_view list = variable != nullptr ? variable : kAutomationRegistryDefault;
@@ -42,12 +58,18 @@ std::vector<fs::path> registrationFiles() {
     if (end == std::string_view::npos) end = list.size();
     const fs::path entry(list.substr(start, end - start));
     start = end + 1;
-    std::error_code error;
     if (entry.empty()) continue;
-    if (fs::is_directory(entry, error)) {
-      std::ranges::copy(regFilesIn(entry), std::back_inserter(files));
-    } else if (fs::is_regular_file(entry, error)) {
-      files.push_back(entry);
+    const std::optional<fs::path> real = trusted(entry);
+    std::error_code error;
+    if (!real) continue;
+    if (fs::is_directory(*real, error)) {
+      for (const fs::path& file : regFilesIn(*real)) {
+        if (const std::optional<fs::path> trustedFile = trusted(file)) {
+          files.push_back(*trustedFile);
+        }
+      }
+    } else if (fs::is_regular_file(*real, error)) {
+      files.push_back(*real);
     }
   }
   return files;
