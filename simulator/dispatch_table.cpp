@@ -29,7 +29,10 @@ std::string instanceName(LONG instance) {
 }
 
 std::string quoted(OleStringView name) {
-  return "\"" + toUtf8(name) + "\"";
+  std::string text(1, '"');
+  text += toUtf8(name);
+  text += '"';
+  return text;
 }
 
 std::string counted(std::size_t count, std::string_view what) {

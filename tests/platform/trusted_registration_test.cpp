@@ -61,25 +61,26 @@ TEST_F(TrustedRegistration, IgnoresRegistrationsThatOthersCanWrite) {
     std::string file;  // in the registry's folder
     fs::perms fileMode;
     fs::perms folderMode;  // of the file's folder
-    bool listFolder;       // AUTOMATION_REGISTRY names the folder, else the file
     std::string why;       // of the line written, "" for none
+    bool listFolder;       // AUTOMATION_REGISTRY names the folder, else the file
   };
   using enum fs::perms;
   const fs::perms privateFolder = owner_all | group_read | group_exec | others_read | others_exec;
   const fs::perms privateFile = owner_read | owner_write | group_read | others_read;
   const Case cases[] = {
-      {__LINE__, "a/mine.reg", privateFile, privateFolder, false, ""},
-      {__LINE__, "b/mine.reg", privateFile, privateFolder, true, ""},
-      {__LINE__, "c/open.reg", privateFile | others_write, privateFolder, false,
-       "c/open.reg, which is writable by other users"},
-      {__LINE__, "d/group.reg", privateFile | group_write, privateFolder, true,
-       "d/group.reg, which is writable by other users"},
-      {__LINE__, "e/in-open-folder.reg", privateFile, privateFolder | others_write, true,
-       "e, which is writable by other users"},
-      {__LINE__, "f/in-open-folder.reg", privateFile, privateFolder | others_write, false,
+      {__LINE__, "a/mine.reg", privateFile, privateFolder, "", false},
+      {__LINE__, "b/mine.reg", privateFile, privateFolder, "", true},
+      {__LINE__, "c/open.reg", privateFile | others_write, privateFolder,
+       "c/open.reg, which is writable by other users", false},
+      {__LINE__, "d/group.reg", privateFile | group_write, privateFolder,
+       "d/group.reg, which is writable by other users", true},
+      {__LINE__, "e/in-open-folder.reg", privateFile, privateFolder | others_write,
+       "e, which is writable by other users", true},
+      {__LINE__, "f/in-open-folder.reg", privateFile, privateFolder | others_write,
        "f/in-open-folder.reg, which is writable by other users (through " +
-           (registry_.folder() / "f").string() + ")"},
-      {__LINE__, "g/in-sticky-folder.reg", privateFile, privateFolder | all | sticky_bit, true, ""},
+           (registry_.folder() / "f").string() + ")",
+       false},
+      {__LINE__, "g/in-sticky-folder.reg", privateFile, privateFolder | all | sticky_bit, "", true},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(testing::Message() << "row at line " << row.line);
@@ -125,8 +126,9 @@ TEST_F(TrustedRegistration, LoadsNoServerThatOthersCanWrite) {
     SCOPED_TRACE(where);
     fs::permissions(where, fs::perms::others_write, fs::perm_options::add);
     EXPECT_EQ(activate(&written), "0x00000000 0x80070005");  // E_ACCESSDENIED
-    EXPECT_EQ(written, "AUTOMATION_REGISTRY: not loading " + server.string() +
-                           ", the in-process server of " + kClsidText + ", which " + why + "\n");
+    const std::string line = "AUTOMATION_REGISTRY: not loading " + server.string() +
+                             ", the in-process server of " + kClsidText + ", which ";
+    EXPECT_EQ(written, line + why + "\n");
     EXPECT_EQ(activate(&written), "0x00000000 0x80070005");
     EXPECT_EQ(written, "") << "said once";
     fs::permissions(where, fs::perms::others_write, fs::perm_options::remove);

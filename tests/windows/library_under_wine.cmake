@@ -112,10 +112,25 @@ function(windows_library_under_wine test arch compiler triple wine)
                        FIXTURES_SETUP wine_recording_${arch})
 endfunction()
 
+# windows_simulator_scripts(<test> <arch> <triple> <wine>): Wine's VBScript
+# and JScript engines drive the simulator's program as a local server
+# (run_scripts_under_wine.cmake), cross-built in the folder of the test above.
+function(windows_simulator_scripts test arch triple wine)
+  add_test(NAME ${test}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/simulator_scripts_${arch}
+      -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_${arch}/windows
+      -DTRIPLE=${triple} -DWINE=${wine}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/run_scripts_under_wine.cmake)
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK ${VARDELON_WINE_LOCK} TIMEOUT 900)
+endfunction()
+
 windows_library_under_wine(windows_library_under_wine x64 ${MINGW_X64_CXX} x86_64 ${WINE64})
+windows_simulator_scripts(windows_simulator_scripts x64 x86_64 ${WINE64})
 set(recorded_architectures x64)
 if(MINGW_X86_CXX AND VARDELON_WINE32_RUNS)
   windows_library_under_wine(windows_library_under_wine_x86 x86 ${MINGW_X86_CXX} i686 ${WINE32})
+  windows_simulator_scripts(windows_simulator_scripts_x86 x86 i686 ${WINE32})
   list(APPEND recorded_architectures x86)
 endif()
 

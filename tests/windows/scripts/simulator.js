@@ -9,10 +9,9 @@
 var checks = 0;
 var failures = 0;
 
-// A value as "<typeof> <text>"; the application's arrays are "unknown" to JScript.
+// A value as "<typeof> <text>".
 function shown(value) {
-  var type = typeof value;
-  return type == "unknown" ? type : type + " " + String(value);
+  return typeof value + " " + String(value);
 }
 
 function check(what, actual, expected) {
@@ -59,10 +58,14 @@ check("GetVariableValueByName(instance, name)", shown(app.GetVariableValueByName
 check("Count", shown(app.GetVariableValueByName(1, "Count")), "number 42");
 check("Label", shown(app.GetVariableValueByName(1, "Label")), "string Vardelon demo");
 check("Enabled", shown(app.GetVariableValueByName(1, "Enabled")), "boolean true");
-check("Grid", shown(app.GetVariableValueByName(instance, "Grid")), "unknown");
-check("GetVariableNames(1)", shown(app.GetVariableNames(1)), "unknown");
-check("GetVariableNames(instance)", shown(app.GetVariableNames(instance)), "unknown");
-check("GetUVOVariableNames", shown(app.GetUVOVariableNames()), "unknown");
+// Typed arrays (a matrix of doubles, the names' array of strings) are beyond
+// JScript, which can only hold them and pass them on.
+var grid;
+check("Grid", raised(function () { grid = app.GetVariableValueByName(instance, "Grid"); }), "no error");
+check("Grid passed back", raised(function () { app.SetVariableValueByName(9, "Grid", grid); }), "no error");
+check("GetVariableNames(1)", raised(function () { app.GetVariableNames(1); }), "no error");
+check("GetVariableNames(instance)", raised(function () { app.GetVariableNames(instance); }), "no error");
+check("GetUVOVariableNames", raised(function () { app.GetUVOVariableNames(); }), "no error");
 var values = elements(app.GetVariableValues(1, variantArray([0, 1, 99])));
 check("GetVariableValues(1, [0, 1, 99])", values.length + ": " + shown(values[0]) + ", " + shown(values[1]) + ", " + shown(values[2]), "3: number 12.5, number 42, undefined undefined");
 var numbers = variantArray([4, 2]);
@@ -127,7 +130,7 @@ check("an empty name", raised(function () { app.SetVariableValueByName(1, "", 1)
       "80070057 | instance 1: the variable's name is empty");
 check("Reload of an instance without a file", raised(function () { app.Reload(1); }),
       "80070057 | instance 1 was not loaded from a model file");
-check("an argument of the wrong type", raised(function () { app.Reload("one"); }).substring(0, 8), "800a000d");
+check("an argument of the wrong type", raised(function () { app.Reload("one"); }).substring(0, 8), "80020005");
 
 // Open and Reload a model file that the script writes.
 var path = WScript.Arguments.Item(0);
@@ -139,14 +142,14 @@ function writeModel(text) {
 }
 writeModel("var Mass double:1.5");
 instance = app.Open(path);
-check("Open(path)", shown(instance), "number 7");
+check("Open(path)", shown(instance), "number 10");
 check("the model's variable", shown(app.GetVariableValueByName(instance, "Mass")), "number 1.5");
 writeModel("var Mass \"heavy\"");
 app.Reload(instance);
-check("Reload(instance)", shown(app.GetVariableValueByName(7, "Mass")), "string heavy");
+check("Reload(instance)", shown(app.GetVariableValueByName(10, "Mass")), "string heavy");
 writeModel("var Mass false");
-app.Reload(7);
-check("Reload(7)", shown(app.GetVariableValueByName(7, "Mass")), "boolean false");
+app.Reload(10);
+check("Reload(10)", shown(app.GetVariableValueByName(10, "Mass")), "boolean false");
 
 // Quit ends the application: a call after it fails.
 app.Quit();

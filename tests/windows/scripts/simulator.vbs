@@ -65,8 +65,10 @@ name = "Solver"
 Check "GetUVOVariableValueByName(""StepSize"")", Shown(app.GetUVOVariableValueByName("StepSize")), "Double 0.01"
 Check "GetUVOVariableValueByName(name)", Shown(app.GetUVOVariableValueByName(name)), "String euler"
 numbers = Array(2)
-Check "GetUVOVariableValues(numbers)", Shown(app.GetUVOVariableValues(numbers)(0)), "String euler"
-Check "GetUVOVariableValues(Array(1))", Shown(app.GetUVOVariableValues(Array(1))(0)), "Double 0.01"
+values = app.GetUVOVariableValues(numbers)
+Check "GetUVOVariableValues(numbers)", Shown(values(0)), "String euler"
+values = app.GetUVOVariableValues(Array(1))
+Check "GetUVOVariableValues(Array(1))", Shown(values(0)), "Double 0.01"
 
 ' Writing each scalar type into instance 5: as an expression, which VBScript
 ' passes by value, and from a variable, which it passes by reference.
