@@ -58,29 +58,28 @@ constexpr const char* kNotRegistered =
 TEST_F(TrustedRegistration, IgnoresRegistrationsThatOthersCanWrite) {
   struct Case {
     int line;
-    std::string file;  // in the registry's folder
     fs::perms fileMode;
     fs::perms folderMode;  // of the file's folder
-    std::string why;       // of the line written, "" for none
     bool listFolder;       // AUTOMATION_REGISTRY names the folder, else the file
+    std::string file;      // in the registry's folder
+    std::string why;       // of the line written, "" for none
   };
   using enum fs::perms;
   const fs::perms privateFolder = owner_all | group_read | group_exec | others_read | others_exec;
   const fs::perms privateFile = owner_read | owner_write | group_read | others_read;
   const Case cases[] = {
-      {__LINE__, "a/mine.reg", privateFile, privateFolder, "", false},
-      {__LINE__, "b/mine.reg", privateFile, privateFolder, "", true},
-      {__LINE__, "c/open.reg", privateFile | others_write, privateFolder,
-       "c/open.reg, which is writable by other users", false},
-      {__LINE__, "d/group.reg", privateFile | group_write, privateFolder,
-       "d/group.reg, which is writable by other users", true},
-      {__LINE__, "e/in-open-folder.reg", privateFile, privateFolder | others_write,
-       "e, which is writable by other users", true},
-      {__LINE__, "f/in-open-folder.reg", privateFile, privateFolder | others_write,
+      {__LINE__, privateFile, privateFolder, false, "a/mine.reg", ""},
+      {__LINE__, privateFile, privateFolder, true, "b/mine.reg", ""},
+      {__LINE__, privateFile | others_write, privateFolder, false, "c/open.reg",
+       "c/open.reg, which is writable by other users"},
+      {__LINE__, privateFile | group_write, privateFolder, true, "d/group.reg",
+       "d/group.reg, which is writable by other users"},
+      {__LINE__, privateFile, privateFolder | others_write, true, "e/in-open-folder.reg",
+       "e, which is writable by other users"},
+      {__LINE__, privateFile, privateFolder | others_write, false, "f/in-open-folder.reg",
        "f/in-open-folder.reg, which is writable by other users (through " +
-           (registry_.folder() / "f").string() + ")",
-       false},
-      {__LINE__, "g/in-sticky-folder.reg", privateFile, privateFolder | all | sticky_bit, "", true},
+           (registry_.folder() / "f").string() + ")"},
+      {__LINE__, privateFile, privateFolder | all | sticky_bit, true, "g/in-sticky-folder.reg", ""},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(testing::Message() << "row at line " << row.line);
