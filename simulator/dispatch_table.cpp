@@ -141,7 +141,7 @@ HRESULT setVariableValues(Application& application, const Arguments& arguments, 
   LONG instance = 0;
   std::vector<LONG> numbers;
   std::vector<Value> values;
-  auto asLong = [&] {
+  auto sameLength = [&] {
     if (numbers.size() == values.size()) return S_OK;
     return application.refuse(E_INVALIDARG, instanceName(instance) + ": " +
                                                 counted(numbers.size(), "variable number") +
@@ -165,7 +165,7 @@ HRESULT setVariableValues(Application& application, const Arguments& arguments, 
   };
   return all([&] { return arguments.integer(0, &instance); },
              [&] { return arguments.numbers(1, &numbers); },
-             [&] { return arguments.values(2, &values); }, asLong, known, store);
+             [&] { return arguments.values(2, &values); }, sameLength, known, store);
 }
 
 HRESULT setVarChangeNotification(Application& application, const Arguments& arguments, VARIANT*) {
