@@ -6,11 +6,10 @@
 #include "element_types.h"
 #include "link/holders.h"
 #include "value_syntax.h"
+#include "value_text/recording_header.h"
 
 namespace vardelon::simulator {
 namespace {
-
-constexpr std::string_view kFirstLine = "vardelon-recording 1";
 
 // The vector's element type named by `prefix`: one of the six, or text or
 // variant.
@@ -179,9 +178,9 @@ std::vector<RecordedCall> readRecording(const std::string& path) {
   for (std::size_t number = 1; std::getline(file, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (number == 1) {
-      if (text != kFirstLine) {
+      if (text != value_text::kRecordingHeader) {
         throw ParseError{quoted(path) + " is not a recording: its first line is not \"" +
-                         std::string(kFirstLine) + "\""};
+                         value_text::kRecordingHeader + "\""};
       }
       continue;
     }

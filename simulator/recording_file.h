@@ -2,9 +2,9 @@
 // replay: each call's member and arguments as text, and the answer it got.
 //
 //   vardelon-recording 1
-//   1 thread 140001 Version () -> ok "3.2"
-//   2 thread 140001 GetVariableValues (int:0, &int:{1, 2}) -> ok variant:{double:1.5} &int:{1, 2}
-//   3 thread 140001 Open ("x.vdl") -> failed 0x80020009 source "S" description "D"
+//   1 thread 1 Version () -> ok "3.2"
+//   2 thread 1 GetVariableValues (int:0, &int:{1, 2}) -> ok variant:{double:1.5} &int:{1, 2}
+//   3 thread 2 Open ("x.vdl") -> failed 0x80020009 source "S" description "D"
 //
 // Blank lines and lines starting with '#' are skipped, so that a person can
 // annotate a recording; the step numbers and threads are for people only.

@@ -12,9 +12,12 @@
 //       recorded calls the program did not make
 //
 // A call that differs fails with DISP_E_EXCEPTION and an exception record
-// from "Vardelon.Application" that names the step, the expected and the
-// actual call. What is compared is the member and the arguments as the
-// library writes them; the thread and the timing are not.
+// from "Vardelon.Application" that names the recorded call by its line in
+// the file, the expected and the actual call. What is compared is the member
+// and the arguments as the library writes them; the thread and the timing
+// are not. A strict replay that meets a call the recording has a few steps
+// later takes the steps between as not made and goes on from there, so that
+// one call missing or one too many is one difference, not all that follow.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +37,21 @@ class Replay {
  public:
   enum class Mode { Strict, ByKey };
 
+  // How many recorded steps ahead a strict replay looks for the call it got.
+  static constexpr std::size_t kLookAhead = 8;
+
   // The process's replay, or null when none was asked for; decided at the
-  // first call. A recording that cannot be read is reported on stderr and in
-  // the report, and every call then fails with that message.
+  // first call. A recording that cannot be read, or a report that cannot be
+  // written, is reported on stderr (and in the report where there is one),
+  // and every call then fails with that message.
   static Replay* active();
 
-  Replay(std::vector<RecordedCall> calls, Mode mode, std::string reportPath);
+  // `report` is where the differences go, the replay's from now on; null
+  // for none.
+  Replay(std::vector<RecordedCall> calls, Mode mode, std::FILE* report);
+
+  // A replay that fails every call with `why`.
+  static Replay* broken(std::string why, std::FILE* report);
 
   // Answers a call of `member` with `params` as the recording says.
   HRESULT answer(OleStringView member, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
@@ -50,17 +62,27 @@ class Replay {
   void finish();
 
  private:
+  struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+
+  HRESULT answerInOrder(const std::string& actual, DISPPARAMS& params, VARIANT* result,
+                        EXCEPINFO* exception);
+  HRESULT answerByKey(const std::string& actual, DISPPARAMS& params, VARIANT* result,
+                      EXCEPINFO* exception);
   HRESULT refuse(const std::string& description, EXCEPINFO* exception);
   HRESULT give(std::size_t index, DISPPARAMS& params, VARIANT* result, EXCEPINFO* exception);
+  void reportNotMade(std::size_t index);
   void report(const std::string& line);
-  void appendToReport(const std::string& text);  // creates the report if need be
   void resume();
+
+  enum class Step { Pending, Made, NotMade };
 
   automation::CriticalSection mutex_;
   std::vector<RecordedCall> calls_;
   Mode mode_;
-  std::string reportPath_;
-  std::string broken_;    // why the recording could not be read
+  std::unique_ptr<std::FILE, FileCloser> report_;
+  std::string broken_;    // why the replay cannot answer
   std::size_t next_ = 0;  // strict: the step expected next
   // Key: the recorded answers to one call in their order, and the next to give.
   struct Answers {
@@ -68,11 +90,9 @@ class Replay {
     std::size_t next = 0;
   };
   std::map<std::string, Answers> byKey_;
-  std::vector<bool> made_;  // per recorded call
+  std::vector<Step> steps_;  // per recorded call
   bool finished_ = false;
-  std::uintmax_t reportedBeforeFinish_ = 0;  // the report's size before finish() added to it
-
-  friend Replay* makeBrokenReplay(std::string why, std::string reportPath);
+  long reportedBeforeFinish_ = 0;  // the report's size before finish() added to it
 };
 
 }  // namespace vardelon::simulator

@@ -4,23 +4,19 @@
 #include <mutex>
 
 #include "link/file_switch.h"
+#include "link/formatted_text.h"
+#include "value_text/recording_header.h"
 #include "value_text/value_writer.h"
 
 namespace vardelon {
 namespace {
-
-constexpr char kFirstLine[] = "vardelon-recording 1\n";
 
 bool isByReference(const VARIANTARG& argument) {
   return V_VT(&argument) == (VT_BYREF | VT_VARIANT);
 }
 
 void appendText(std::string& out, BSTR text) {
-  VARIANT value;
-  VariantInit(&value);
-  V_VT(&value) = VT_BSTR;
-  V_BSTR(&value) = text;
-  value_text::appendValue(out, value);  // borrows the text, frees nothing
+  value_text::appendQuotedText(out, text, SysStringLen(text));
 }
 
 std::atomic<CallRecording*>& current() {
@@ -33,11 +29,8 @@ std::atomic<CallRecording*>& current() {
 CallRecording* CallRecording::active(JNIEnv* env) {
   static std::once_flag decided;
   std::call_once(decided, [env] {
-    const std::string name = switchFileName(env, "vardelon.link.record", "VARDELON_LINK_RECORD");
-    if (name.empty()) return;
-    if (std::FILE* file = std::fopen(name.c_str(), "w")) {
-      std::fputs(kFirstLine, file);
-      std::fflush(file);
+    if (std::FILE* file = openSwitchFile(env, "vardelon.link.record", "VARDELON_LINK_RECORD",
+                                         automation::PrivateFileUse::Empty, "recording")) {
       current().store(new CallRecording(file));
     }
   });
@@ -46,11 +39,13 @@ CallRecording* CallRecording::active(JNIEnv* env) {
 
 void CallRecording::recordTo(std::FILE* file) {
   active(nullptr);  // the switch is decided before it is overridden
-  if (file != nullptr) {
-    std::fputs(kFirstLine, file);
-    std::fflush(file);
-  }
   delete current().exchange(file != nullptr ? new CallRecording(file) : nullptr);
+}
+
+CallRecording::CallRecording(std::FILE* file) : file_(file) {
+  std::fputs(value_text::kRecordingHeader, file);
+  std::fputc('\n', file);
+  std::fflush(file);
 }
 
 std::string CallRecording::describeArguments(std::initializer_list<VARIANTARG> arguments) {
@@ -98,8 +93,9 @@ void CallRecording::write(const MemberRow& member, const std::string& arguments,
   }
   line += '\n';
   const std::scoped_lock lock(mutex_);
-  const std::string prefix =
-      std::to_string(++step_) + " thread " + std::to_string(GetCurrentThreadId()) + ' ';
+  const auto thread = threadNumbers_.try_emplace(GetCurrentThreadId(), threadNumbers_.size() + 1);
+  std::string prefix;
+  appendFormatted(prefix, "%llu thread %u ", ++step_, thread.first->second);
   std::fwrite(prefix.data(), 1, prefix.size(), file_);
   std::fwrite(line.data(), 1, line.size(), file_);
   std::fflush(file_);

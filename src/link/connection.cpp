@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "com_mintova_vardelon_VardelonLink.h"
+#include "link/call_trace.h"
+#include "link/diagnostic.h"
 
 namespace vardelon {
 
@@ -48,33 +50,31 @@ void waitForOtherLeases(const std::shared_ptr<const Connection>& ending) {
 
 }  // namespace
 
-std::shared_ptr<const Connection> Connection::open() {
+std::shared_ptr<const Connection> Connection::open(HRESULT& failure) {
   std::shared_ptr<Connection> connection(new Connection(ApartmentMembership::join()));
-  if (!connection->attach()) return nullptr;  // gives back in reverse: references, then COM
+  failure = connection->attach();
+  if (FAILED(failure)) return nullptr;  // gives back in reverse: references, then COM
   return connection;
 }
 
 // A new server object: its IUnknown and IDispatch references, and every
 // member's identifier in table order. The first failure stops.
-bool Connection::attach() {
+HRESULT Connection::attach() {
   CLSID serverClass;
-  if (FAILED(CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass))) return false;
-  if (FAILED(CoCreateInstance(serverClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
-                              reinterpret_cast<void**>(object_.put())))) {
-    return false;
+  HRESULT step = CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass);
+  if (SUCCEEDED(step)) {
+    step = CoCreateInstance(serverClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
+                            reinterpret_cast<void**>(object_.put()));
   }
-  if (FAILED(object_.get()->QueryInterface(IID_IDispatch,
-                                           reinterpret_cast<void**>(dispatch_.put())))) {
-    return false;
+  if (SUCCEEDED(step)) {
+    step = object_.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.put()));
   }
-  for (std::size_t index = 0; index < kServerMemberCount; ++index) {
+  for (std::size_t index = 0; index < kServerMemberCount && SUCCEEDED(step); ++index) {
     LPOLESTR name = serverMemberName(static_cast<ServerMember>(index));
-    if (FAILED(dispatch_.get()->GetIDsOfNames(IID_NULL, &name, 1, kServerLocale,
-                                              &memberDispIds_[index]))) {
-      return false;
-    }
+    step =
+        dispatch_.get()->GetIDsOfNames(IID_NULL, &name, 1, kServerLocale, &memberDispIds_[index]);
   }
-  return true;
+  return FAILED(step) ? step : S_OK;
 }
 
 ConnectionLease::ConnectionLease() : connection_(current.load()) {
@@ -85,35 +85,50 @@ ConnectionLease::~ConnectionLease() {
   if (connection_) --leasesHeldHere;
 }
 
-bool connectServer() {
-  if (serverConnected) return true;
+HRESULT connectServer() {
+  if (serverConnected) return S_FALSE;
   const ConnectGuard guard;
   // Another connect may have finished while this one waited for the lock.
-  if (serverConnected) return true;
-  std::shared_ptr<const Connection> connection = Connection::open();
-  if (!connection) return false;
+  if (serverConnected) return S_FALSE;
+  HRESULT failure = S_OK;
+  std::shared_ptr<const Connection> connection = Connection::open(failure);
+  if (!connection) return failure;
   current.store(std::move(connection));
   serverConnected = true;
-  return true;
+  return S_OK;
 }
 
-void endConnection(const Connection* which) {
+bool endConnection(const Connection* which) {
   const ConnectGuard guard;
   std::shared_ptr<const Connection> ending = current.load();
-  if (!ending || (which != nullptr && ending.get() != which)) return;
+  if (!ending || (which != nullptr && ending.get() != which)) return false;
   current.store(nullptr);
   serverConnected = false;
   waitForOtherLeases(ending);
+  return true;
 }
 
 }  // namespace vardelon
 
-JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_connect(JNIEnv*, jobject) {
-  return vardelon::connectServer() ? JNI_TRUE : JNI_FALSE;
+// connect and disconnect trace their outcome; any diagnostic of the trace's
+// or the recording's file, decided at the first call, names them.
+JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_connect(JNIEnv* env, jobject) {
+  using vardelon::CallTrace;
+  const vardelon::DiagnosticScope scope(env, "connect");
+  CallTrace* trace = CallTrace::active(env);
+  const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
+  const HRESULT outcome = vardelon::connectServer();
+  if (trace) trace->writeConnection(env, "connect", outcome, "already connected", started);
+  return SUCCEEDED(outcome) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_disconnect(JNIEnv*, jobject) {
-  vardelon::endConnection();
+JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_disconnect(JNIEnv* env, jobject) {
+  using vardelon::CallTrace;
+  const vardelon::DiagnosticScope scope(env, "disconnect");
+  CallTrace* trace = CallTrace::active(env);
+  const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
+  const HRESULT outcome = vardelon::endConnection() ? S_OK : S_FALSE;
+  if (trace) trace->writeConnection(env, "disconnect", outcome, "not connected", started);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_isConnected(JNIEnv*, jobject) {

@@ -22,8 +22,9 @@ namespace vardelon {
 class Connection {
  public:
   // A new server object whose members all resolve; null when there is none,
-  // with every reference obtained and the COM initialisation given back.
-  static std::shared_ptr<const Connection> open();
+  // with every reference obtained and the COM initialisation given back,
+  // and the failure's code in `failure`.
+  static std::shared_ptr<const Connection> open(HRESULT& failure);
 
   IDispatch* serverDispatch() const { return dispatch_.get(); }
   DISPID memberDispId(ServerMember member) const {
@@ -32,7 +33,7 @@ class Connection {
 
  private:
   explicit Connection(ApartmentMembership apartment) : apartment_(std::move(apartment)) {}
-  bool attach();
+  HRESULT attach();
 
   // Declared first, so given back last: after both references.
   ApartmentMembership apartment_;
@@ -65,13 +66,14 @@ extern std::atomic<bool> serverConnected;
 extern CRITICAL_SECTION connectLock;
 extern std::atomic<bool> connectLockReady;
 
-// Sets the connection up unless there is one; true when connected.
-bool connectServer();
+// Sets the connection up unless there is one: S_OK when it did, S_FALSE
+// when there was one, otherwise the failure's code.
+HRESULT connectServer();
 
 // Ends `which` (any connection when null) if it is still the current one:
 // waits for the calls in flight on other threads, then gives back the
 // references and, on the thread that began it, the COM initialisation. Two
-// threads ending it at once end it once.
-void endConnection(const Connection* which = nullptr);
+// threads ending it at once end it once. True when this call ended it.
+bool endConnection(const Connection* which = nullptr);
 
 }  // namespace vardelon

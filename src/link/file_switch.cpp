@@ -2,11 +2,30 @@
 
 #include <cstdlib>
 
+#include "link/diagnostic.h"
+#include "link/formatted_text.h"
 #include "link/local_ref.h"
 
 namespace vardelon {
+namespace {
 
-std::string switchFileName(JNIEnv* env, const char* property, const char* variable) {
+// The path as one line of ASCII: any other byte as \xNN.
+std::string printable(const std::string& path) {
+  std::string out;
+  for (const char byte : path) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code < 0x7F) {
+      out += byte;
+    } else {
+      appendFormatted(out, "\\x%02x", code);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string switchValue(JNIEnv* env, const char* property, const char* variable) {
   std::string name;
   if (env != nullptr && !env->ExceptionCheck()) {
     const local_ref system(env, env->FindClass("java/lang/System"));
@@ -33,6 +52,19 @@ std::string switchFileName(JNIEnv* env, const char* property, const char* variab
     if (const char* fromEnvironment = std::getenv(variable)) name = fromEnvironment;
   }
   return name;
+}
+
+std::FILE* openSwitchFile(JNIEnv* env, const char* property, const char* variable,
+                          automation::PrivateFileUse use, const char* what) {
+  const std::string path = switchValue(env, property, variable);
+  if (path.empty()) return nullptr;
+  std::string refusal;
+  std::FILE* file = automation::openPrivateFile(path, use, refusal);
+  if (file == nullptr) {
+    reportDiagnostic("Cannot write the %s to %s: %s\n", what, printable(path).c_str(),
+                     refusal.c_str());
+  }
+  return file;
 }
 
 }  // namespace vardelon

@@ -55,13 +55,11 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
   CallRecording* recording = CallRecording::active(env_);
   const std::string recorded =
       recording ? CallRecording::describeArguments(arguments) : std::string();
-  const auto started =
-      trace ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
   const HRESULT invoked = lease_->serverDispatch()->Invoke(
       lease_->memberDispId(member_), IID_NULL, kServerLocale, row.invokeKind, &parameters, result,
       &exception, &argumentError);
-  if (trace)
-    trace->write(row, arguments, invoked, result, std::chrono::steady_clock::now() - started);
+  if (trace) trace->write(env_, row, arguments, invoked, result, exception, started);
   if (recording) recording->write(row, recorded, arguments, invoked, result, exception);
   if (FAILED(invoked) && row.reportsInvokeError) {
     reportFailure("Invoke error 0x%x\n", invoked, &exception);

@@ -34,37 +34,7 @@ void appendBoolean(std::string& out, const void* element) {
 void appendText(std::string& out, const void* element) {
   BSTR text;
   std::memcpy(&text, element, sizeof text);
-  const UINT length = SysStringLen(text);
-  out += '"';
-  for (UINT i = 0; i < length; ++i) {
-    const OLECHAR unit = text[i];
-    switch (unit) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (unit >= 0x20 && unit < 0x7F) {
-          out += static_cast<char>(unit);
-        } else {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-          out += escaped;
-        }
-    }
-  }
-  out += '"';
+  appendQuotedText(out, text, SysStringLen(text));
 }
 
 void appendVariant(std::string& out, const void* element) {
@@ -153,6 +123,39 @@ void appendArray(std::string& out, VARTYPE elementType, SAFEARRAY* array) {
 }
 
 }  // namespace
+
+void appendQuotedText(std::string& out, const OLECHAR* text, std::size_t length) {
+  out += '"';
+  for (std::size_t i = 0; i < length; ++i) {
+    const OLECHAR unit = text[i];
+    switch (unit) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (unit >= 0x20 && unit < 0x7F) {
+          out += static_cast<char>(unit);
+        } else {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
+          out += escaped;
+        }
+    }
+  }
+  out += '"';
+}
 
 void appendValue(std::string& out, const VARIANT& value) {
   const VARTYPE type = V_VT(&value);

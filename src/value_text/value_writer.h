@@ -14,6 +14,7 @@
 // same type; doubles are written in the shortest form that reads back exactly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/automation.h"
@@ -23,5 +24,10 @@ namespace vardelon::value_text {
 // Appends `value` to `out`; a VT_BYREF|VT_VARIANT is written as the value it
 // designates.
 void appendValue(std::string& out, const VARIANT& value);
+
+// Appends `length` units of `text` in double quotes, escaped as above (the
+// quote, the backslash, line feed, carriage return and tab by a backslash;
+// every other unit outside printable ASCII as \u and four lower-case digits).
+void appendQuotedText(std::string& out, const OLECHAR* text, std::size_t length);
 
 }  // namespace vardelon::value_text

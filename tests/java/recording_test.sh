@@ -4,7 +4,7 @@
 # print without it, and leave a recording of every call, one numbered line
 # each; the simulator then answers them from the recording alone, in order
 # (strict) and by member and arguments (key), and a program that differs from
-# its recording fails with a report that names the step.
+# its recording fails with a report that names the recorded call by its line.
 #   tests/java/recording_test.sh <build folder>
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -57,13 +57,21 @@ run write java_example WriteVariables
 expect write 'SetVariableValues (int:2, &int:{0}, &variant:{double:3.5}) -> ok &int:{0} &variant:{double:3.5}'
 run tour "$root/scripts/tour.sh" --tour-only "$build"
 expect tour 'Quit () -> ok'
+# Threads are numbered by their first call: the same program recorded again
+# gives the same file.
+run tour_again "$root/scripts/tour.sh" --tour-only "$build"
+cmp -s "$work/tour.rec" "$work/tour_again.rec" || {
+  fail "the tour recorded twice gave two different files:"
+  diff "$work/tour.rec" "$work/tour_again.rec" | head -10
+}
 # Refusals keep their code and exception record; each thread its number.
 run failures java_fixture FailuresAndThreads
 expect failures 'Open ("missing.model") -> failed 0x80020009 source "Vardelon.Application" description "cannot read missing.model"'
 expect failures 'GetVariableValueByName (int:1, "Nope") -> failed 0x80020009 source "Vardelon.Application" description "instance 1 has no variable \"Nope\""'
 expect failures 'GetVariableValueByName (int:1, "Right2") -> ok double:[[2, 0.5], [-2, 1e-300]]'
 [ "$(awk 'NR > 1 && $4 == "SetVariableValueByName" { print $3 }' "$work/failures.rec" | sort -u |
-  wc -l)" = 2 ] || fail "the two threads' calls do not carry two thread numbers"
+  tr '\n' ' ')" = "2 3 " ] || fail "the two threads' calls are not threads 2 and 3"
+[ "$(awk 'NR == 2 { print $3 }' "$work/failures.rec")" = 1 ] || fail "the first call is not thread 1"
 
 # replay <name> <mode> <recording> <command...>: the report goes to
 # $work/<name>.<mode>.report, the output to $work/<name>.<mode>.
@@ -113,28 +121,55 @@ same again console connect version disconnect connect version quit
 reported() {
   grep -qF -- "$2" "$1" || { fail "$1 lacks \"$2\":"; cat "$1" 2>/dev/null | head -5; }
 }
+# reported_only <file> <line>...: the report holds these lines and no other.
+reported_only() {
+  local file="$1"
+  shift
+  printf '%s\n' "$@" | cmp -s - "$file" || {
+    fail "$file is not exactly the expected lines:"
+    diff <(printf '%s\n' "$@") "$file" | head -10
+  }
+}
+
+# Recordings made before threads were numbered by their first call name
+# them by the system's number; they replay all the same.
+sed -E 's/^([0-9]+) thread [0-9]+ /\1 thread 140001 /' "$work/read.rec" >"$work/old.rec"
+cp "$work/read.plain" "$work/old.plain"
+MODES=strict same old java_example ReadVariables
 
 # The answers come from the recording: an edited answer is what the program prints.
 sed 's/-> ok "Vardelon Simulator 1.0"/-> ok "Vardelon 9.9"/' "$work/read.rec" >"$work/edited.rec"
 replay edited key "$work/edited.rec" java_example ReadVariables
 grep -q '^Connected to Vardelon 9.9$' "$work/edited.key" || fail "the edited answer was not given"
 
-# One call more than recorded: the recording lacks the tour's step 5.
-sed '/^5 thread /d' "$work/tour.rec" >"$work/shorter.rec"
+# One call more than recorded: the recording lacks the tour's step 5, and a
+# comment above the next one moves it a line down. The strict replay refuses
+# that one call, names the recorded call by its line, and goes on.
+sed '/^5 thread /d; /^6 thread /i # a comment' "$work/tour.rec" >"$work/shorter.rec"
 replay shorter strict "$work/shorter.rec" "$root/scripts/tour.sh" --tour-only "$build"
-reported "$work/shorter.strict.report" \
-  'replay step 5: expected GetVariableValueByName (int:2, "Teeth"), got GetVariableValueByName (int:2, "Gear")'
+reported_only "$work/shorter.strict.report" \
+  'replay line 7: expected GetVariableValueByName (int:2, "Teeth"), got GetVariableValueByName (int:2, "Gear")'
 
-# One argument different: the program asks for "Speed", the recording for "Velocity".
+# One call fewer than recorded: the program does not make a recorded call
+# (here, one added by hand). The replay takes it as not made and goes on.
+sed '/^5 thread /i 4 thread 1 GetVariableValueByName (int:2, "Added") -> ok double:1' \
+  "$work/tour.rec" >"$work/longer.rec"
+replay longer strict "$work/longer.rec" "$root/scripts/tour.sh" --tour-only "$build"
+reported_only "$work/longer.strict.report" \
+  'replay line 6 was not made: GetVariableValueByName (int:2, "Added")'
+cmp -s "$work/tour.plain" "$work/longer.strict" || fail "the tour did not go on after the missing call"
+
+# One argument different: the program asks for "Speed", the recording for
+# "Velocity": that call is refused and the recorded one not made.
 sed 's/(int:1, "Speed")/(int:1, "Velocity")/' "$work/read.rec" >"$work/renamed.rec"
 replay renamed strict "$work/renamed.rec" java_example ReadVariables
-reported "$work/renamed.strict.report" \
-  'replay step 3: expected GetVariableValueByName (int:1, "Velocity"), got GetVariableValueByName (int:1, "Speed")'
+reported_only "$work/renamed.strict.report" \
+  'replay line 4: expected GetVariableValueByName (int:1, "Velocity"), got GetVariableValueByName (int:1, "Speed")' \
+  'replay line 4 was not made: GetVariableValueByName (int:1, "Velocity")'
 replay renamed key "$work/renamed.rec" java_example ReadVariables
-reported "$work/renamed.key.report" \
-  'replay: the call GetVariableValueByName (int:1, "Speed") was not recorded'
-reported "$work/renamed.key.report" \
-  'replay: recorded step 3 (line 4) was not made: GetVariableValueByName (int:1, "Velocity")'
+reported_only "$work/renamed.key.report" \
+  'replay: the call GetVariableValueByName (int:1, "Speed") was not recorded' \
+  'replay line 4 was not made: GetVariableValueByName (int:1, "Velocity")'
 grep -q 'Speed' "$work/renamed.key" || fail "the program did not go on after the refused call"
 
 printf 'not a recording\n' >"$work/bad.rec"

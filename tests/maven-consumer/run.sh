@@ -5,7 +5,9 @@
 # which declares only the dependency, is built and run against the simulator
 # as the Linux release ships it: once answering from its own data, once from
 # the recording that the project keeps, which the project's registration file
-# names for it.
+# names for it. Then the project's JUnit test replays the same recording and
+# passes, and fails against a recording that the program no longer matches,
+# with the replay's report in its message.
 #
 #   tests/maven-consumer/run.sh <source folder> <build folder> <work folder>
 set -euo pipefail
@@ -63,3 +65,35 @@ elif [ -s "$report" ]; then
   echo "FAILED: the replay reported differences" >&2
   exit 1
 fi
+
+# test_replayed <registrations>: runs the project's test; its output, and
+# the status of the run.
+test_replayed() {
+  rm -f "$report"
+  (cd "$work/project" && AUTOMATION_REGISTRY=$1 mvn -B "${maven[@]}" -f pom.xml \
+    -Dvardelon.version="$version" test-compile exec:exec@tests 2>&1 | sed 's/\x1b\[[0-9;]*m//g'
+    exit "${PIPESTATUS[0]}")
+}
+
+if ! output=$(test_replayed "$simulator:$work/project/replay.reg"); then
+  echo "$output"
+  echo "FAILED: the test failed against its own recording" >&2
+  exit 1
+fi
+# The program now writes another Speed than the recording holds.
+(cd "$work/project" &&
+  sed 's/"Speed", double:20.5/"Speed", double:99/' recordings/read-variable.rec >recordings/changed.rec &&
+  sed 's#recordings/read-variable.rec#recordings/changed.rec#' replay.reg >changed.reg)
+if output=$(test_replayed "$simulator:$work/project/changed.reg"); then
+  echo "$output"
+  echo "FAILED: the test passed although the replay found a difference" >&2
+  exit 1
+fi
+for line in "The replay found differences ($report):" \
+  'replay line 7: expected SetVariableValueByName (int:1, "Speed", double:99), got SetVariableValueByName (int:1, "Speed", double:20.5)'; do
+  if ! grep -qF -- "$line" <<<"$output"; then
+    echo "$output"
+    echo "FAILED: the failed test did not say \"$line\"" >&2
+    exit 1
+  fi
+done

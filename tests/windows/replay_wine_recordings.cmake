@@ -4,8 +4,8 @@
 # key mode, and must print what it printed under Wine and write to standard
 # error what it wrote there, with nothing in the replay's report; once more
 # with the recording named by the simulator's registration instead. The
-# recordings of the architectures must be the same but for their threads, so
-# that one file serves both; and a session that opens another model, replayed
+# recordings of the architectures must be the same, threads numbered by their
+# first call included, so that one file serves both; and a session that opens another model, replayed
 # strictly, must fail at the step of that call.
 #
 #   cmake -DSESSION=<library_session> -DLIBRARY=<libVardelonLink.so>
@@ -120,11 +120,12 @@ if(at EQUAL -1)
   fail("${first}/session.stderr.txt lacks the refused execute's line")
 endif()
 without_threads(${first}/session.rec first_calls)
+read_normalised(${first}/session.rec first_recording)
 foreach(recorded IN LISTS RECORDED)
   get_filename_component(arch ${recorded} NAME)
-  without_threads(${recorded}/session.rec calls)
-  if(NOT calls STREQUAL first_calls)
-    fail("${recorded}/session.rec differs from ${first}/session.rec in more than its threads")
+  read_normalised(${recorded}/session.rec recording)
+  if(NOT recording STREQUAL first_recording)
+    fail("${recorded}/session.rec differs from ${first}/session.rec")
   endif()
   foreach(mode strict key)
     set(name ${arch}.${mode})
@@ -150,9 +151,11 @@ else()
   string(REPLACE "session.vdl" "another.vdl" another_model "${SESSION_MODEL}")
   replay(changed ${first}/session.rec strict ${another_model})
   file(READ ${WORK_DIR}/changed.report report)
-  string(FIND "${report}" "replay step ${open_step}: expected ${recorded_open}, got Open (" at)
+  # Below the first line, step N is line N + 1.
+  math(EXPR open_line "${open_step} + 1")
+  string(FIND "${report}" "replay line ${open_line}: expected ${recorded_open}, got Open (" at)
   if(at EQUAL -1 OR NOT report MATCHES "another\\.vdl")
-    fail("changed: the report does not name step ${open_step}, ${recorded_open}:\n${report}")
+    fail("changed: the report does not name line ${open_line}, ${recorded_open}:\n${report}")
   endif()
 endif()
 

@@ -9,7 +9,7 @@ import java.util.function.Supplier;
  * Calls the peer class in a fresh JVM, which DiagnosticsTest starts, and writes a transcript to
  * standard error: each call's diagnostic lines, as the library writes them to the same stream,
  * followed by the call and what it returned ("version() = \"?\""). The argument names the
- * scenario: "disconnected", "afterQuit" or "connected".
+ * scenario: "disconnected", "afterQuit", "large", "named" or "connected".
  */
 public final class DiagnosticProbe {
   private static final Object NOTHING = new Object();
@@ -131,6 +131,23 @@ public final class DiagnosticProbe {
     // clang-format on
   }
 
+  /** Calls from a named thread that is renamed between them, with a text to escape. */
+  static List<Call> namedThread() {
+    // clang-format off
+    return Arrays.asList(
+        command("name worker-A", () -> Thread.currentThread().setName("worker-A")),
+        call("connect()", LINK::connect),
+        call("connect()", LINK::connect),
+        call("version()", LINK::version),
+        command("rename", () -> Thread.currentThread().setName("w\u00f6rker \"B\"")),
+        call("variableValue(1, \"caf\u00e9\\t\\\"x\\\"\")",
+            () -> LINK.variableValue(1, "caf\u00e9\t\"x\"")),
+        call("variableValue(1, \"Speed\")", () -> LINK.variableValue(1, "Speed")),
+        command("disconnect()", LINK::disconnect),
+        command("disconnect()", LINK::disconnect));
+    // clang-format on
+  }
+
   /** The longest text a JVM holds; built outside the library, freed once sent. */
   private static String repeat(char character, int count) {
     char[] one = {character};
@@ -177,6 +194,9 @@ public final class DiagnosticProbe {
       case "large":
         calls.add(call("connect()", LINK::connect));
         calls.addAll(largeValues());
+        break;
+      case "named":
+        calls.addAll(namedThread());
         break;
       case "afterQuit":
         calls.add(call("connect()", LINK::connect));

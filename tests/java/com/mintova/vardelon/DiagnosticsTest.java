@@ -1,6 +1,7 @@
 package com.mintova.vardelon;
 
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
@@ -216,13 +217,24 @@ class DiagnosticsTest {
         + "WARNING: Not connected to Vardelon\n"), logged);
   }
 
-  /** The trace the probe wrote of a scenario, asked for by property or, with none, by variable. */
-  private static List<String> traced(String scenario, boolean byProperty) throws Exception {
+  /** A trace line's start: local time with milliseconds and offset, the thread's number. */
+  private static final String LINE_START =
+      "\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d thread \\d+ ";
+
+  /**
+   * The trace the probe wrote of a scenario, asked for by property or, with none, by variable;
+   * `textSwitch` is the value of the switch that leaves texts out, or null.
+   */
+  private static List<String> traced(String scenario, boolean byProperty, String textSwitch)
+      throws Exception {
     Path trace = Files.createTempFile("vardelon-trace", ".txt");
     try {
       List<String> command = byProperty
           ? command("-Dvardelon.link.trace=" + trace, scenario)
           : command(scenario);
+      if (textSwitch != null) {
+        command.add(1, "-Dvardelon.link.trace.text=" + textSwitch);
+      }
       ProcessBuilder builder = new ProcessBuilder(command)
                                    .redirectOutput(ProcessBuilder.Redirect.DISCARD)
                                    .redirectError(ProcessBuilder.Redirect.DISCARD);
@@ -237,38 +249,99 @@ class DiagnosticsTest {
     }
   }
 
-  @Test
-  void aTraceHasOneLinePerCallWithArgumentsOutcomeResultAndTime() throws Exception {
-    for (boolean byProperty : new boolean[] {true, false}) {
-      List<String> lines = traced("large", byProperty);
-      String all = String.join("\n", lines);
-      // clang-format off
-      for (String expected : new String[] {
-          " setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Tall\", "
-              + "ARRAY R8[100000 x 2]) -> ok 0x0 in ",
-          " variableValue: GetVariableValueByName METHOD (I4 71, BSTR \"Tall\") -> ok 0x0 "
-              + "ARRAY R8[100000 x 2] in ",
-          " variableValues: GetVariableValues METHOD (I4 1, BYREF ARRAY I4[100000]) -> ok 0x0 "
-              + "ARRAY VARIANT[100000] in ",
-          " setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Text\", BSTR "
-              + "\"before\") -> ok 0x0 in "}) {
-        assertTrue(all.contains(expected), () -> expected + " not in\n" + all);
-      }
-      // clang-format on
-      assertTrue(lines.stream().allMatch(
-                     line -> line.matches("\\+[0-9.]+ms thread \\S+ \\w+: .* in [0-9.e+-]+ us")),
-          all);
-      // The two texts too long for a BSTR made no call, so they have no line.
-      assertEquals(7, lines.size(), all);
+  private static List<String> traced(String scenario) throws Exception {
+    return traced(scenario, true, null);
+  }
+
+  /** Each expected text is in one line of `lines`, in order, after that line's start. */
+  private static void assertLines(List<String> lines, String... expected) {
+    String all = String.join("\n", lines);
+    assertEquals(expected.length, lines.size(), all);
+    for (int i = 0; i < expected.length; i++) {
+      String line = lines.get(i);
+      String want = expected[i];
+      assertTrue(line.matches(LINE_START + "\".*"), line);
+      assertTrue(line.substring(line.indexOf('"')).startsWith(want),
+          () -> "line " + line + "\ndoes not go on with " + want + "\nin\n" + all);
     }
   }
 
   @Test
-  void aTraceCutsLongTextAndShowsFailures() throws Exception {
-    String all = String.join("\n", traced("connected", true));
-    assertTrue(all.contains(" variableValue: GetVariableValueByName METHOD (I4 1, BSTR "
-                   + "\"NoSuchVariable\") -> failed 0x80020009 in "),
-        all);
-    assertTrue(all.contains(" version: Version PROPERTYGET () -> ok 0x0 BSTR in "), all);
+  void aTraceHasOneLinePerCallWithArgumentsOutcomeResultAndTime() throws Exception {
+    for (boolean byProperty : new boolean[] {true, false}) {
+      List<String> lines = traced("large", byProperty, null);
+      // clang-format off
+      assertLines(lines,
+          "\"main\" connect -> ok in ",
+          "\"main\" setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Tall\", "
+              + "ARRAY R8[100000 x 2]) -> ok in ",
+          "\"main\" variableValue: GetVariableValueByName METHOD (I4 71, BSTR \"Tall\") -> ok "
+              + "ARRAY R8[100000 x 2] in ",
+          "\"main\" variableValues: GetVariableValues METHOD (I4 1, BYREF ARRAY I4[100000]) -> ok "
+              + "ARRAY VARIANT[100000] in ",
+          "\"main\" setVariableValues: SetVariableValues METHOD (I4 71, BYREF ARRAY I4[100000], "
+              + "BYREF ARRAY VARIANT[100000]) -> ok in ",
+          "\"main\" variableValue: GetVariableValueByName METHOD (I4 71, BSTR \"Tall\") -> ok "
+              + "R8 2.5 in ",
+          "\"main\" setVariableValue: SetVariableValueByName METHOD (I4 71, BSTR \"Text\", BSTR "
+              + "\"before\") -> ok in ",
+          // The two texts too long for a BSTR made no call, so they have no line.
+          "\"main\" variableValue: GetVariableValueByName METHOD (I4 71, BSTR \"Text\") -> ok "
+              + "BSTR \"before\" in ");
+      // clang-format on
+      assertTrue(lines.stream().allMatch(line -> line.matches(".* in [0-9.e+-]+ us")),
+          String.join("\n", lines));
+    }
+  }
+
+  @Test
+  void aTraceNamesTheJavaThreadEscapesTextAndShowsConnecting() throws Exception {
+    // clang-format off
+    assertLines(traced("named"),
+        "\"worker-A\" connect -> ok in ",
+        "\"worker-A\" connect -> ok, already connected in ",
+        "\"worker-A\" version: Version PROPERTYGET () -> ok BSTR \"Vardelon Simulator 1.0\" in ",
+        "\"w\\u00f6rker \\\"B\\\"\" variableValue: GetVariableValueByName METHOD (I4 1, BSTR "
+            + "\"caf\\u00e9\\t\\\"x\\\"\") -> failed 0x80020009 source \"Vardelon.Application\" "
+            + "description \"instance 1 has no variable ",
+        "\"w\\u00f6rker \\\"B\\\"\" variableValue: GetVariableValueByName METHOD (I4 1, BSTR "
+            + "\"Speed\") -> ok R8 12.5 in ",
+        "\"w\\u00f6rker \\\"B\\\"\" disconnect -> ok in ",
+        "\"w\\u00f6rker \\\"B\\\"\" disconnect -> ok, not connected in ");
+    // clang-format on
+  }
+
+  @Test
+  void aTraceShowsFailuresWithTheExceptionRecordAndCutsLongText() throws Exception {
+    String all = String.join("\n", traced("connected"));
+    for (String expected : new String[] {
+             " variableValue: GetVariableValueByName METHOD (I4 1, BSTR \"NoSuchVariable\") -> "
+                 + "failed 0x80020009 source \"Vardelon.Application\" description \"instance 1 has "
+                 + "no variable \\\"NoSuchVariable\\\"\" in ",
+             " open: Open METHOD (BSTR \"/no/such.model\") -> failed 0x80020009 source "
+                 + "\"Vardelon.Application\" description \"cannot read ",
+             " execute: Execute METHOD (BSTR \"frobnicate\") -> failed 0x80020009 source "
+                 + "\"Vardelon.Application\" description \"line 1: unknown command "
+                 + "\\\"frobnicate\\\"\" in "}) {
+      assertTrue(all.contains(expected), () -> expected + " not in\n" + all);
+    }
+    String cut = String.join("\n", traced("large"));
+    assertFalse(cut.contains("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"), cut);
+  }
+
+  @Test
+  void theTextSwitchLeavesTextsOutButTheirLength() throws Exception {
+    String all = String.join("\n", traced("connected", true, "length"));
+    for (String expected : new String[] {
+             " variableValue: GetVariableValueByName METHOD (I4 1, BSTR (14 chars)) -> failed "
+                 + "0x80020009 source (20 chars) description (",
+             " version: Version PROPERTYGET () -> ok BSTR (22 chars) in ",
+             " open: Open METHOD (BSTR (14 chars)) -> failed 0x80020009 source (20 chars) "
+                 + "description ("}) {
+      assertTrue(all.contains(expected), () -> expected + " not in\n" + all);
+    }
+    for (String secret : new String[] {"NoSuchVariable", "frobnicate", "Simulator", "such.model"}) {
+      assertFalse(all.contains(secret), () -> secret + " in\n" + all);
+    }
   }
 }
