@@ -26,11 +26,12 @@ set(methods
   setVariableValue:20 setVariableValues:20 setVariableChangeNotification:16
   uvoVariableNames:8 uvoVariableValue:12 uvoVariableValues:12)
 
-# What each module imports, exactly: the kernel, COM and OLE Automation, and
-# the C runtime that every Windows has; the simulator also reads its
-# registration (the replay it is to answer from) through the registry's DLL.
-set(library_dlls kernel32.dll msvcrt.dll ole32.dll oleaut32.dll)
-set(simulator_dlls ${library_dlls} advapi32.dll)
+# What each module imports, exactly: the kernel, COM and OLE Automation, the
+# C runtime that every Windows has, and advapi32 for the access list and
+# owner of the files written for the user (the trace, the recording, the
+# replay's report); the simulator also reads its registration there.
+set(library_dlls advapi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll)
+set(simulator_dlls ${library_dlls})
 
 include(${CMAKE_CURRENT_LIST_DIR}/RunChecked.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/CheckVersionResource.cmake)

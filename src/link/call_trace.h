@@ -10,7 +10,8 @@
 //
 // Texts are escaped as in a recording (value_text/value_writer.h) and cut
 // after 40 units; vardelon.link.trace.text (VARDELON_LINK_TRACE_TEXT) set to
-// "length" shows their length alone, for programs that pass secrets.
+// "length", or to anything but "content", shows their length alone, for
+// programs that pass secrets.
 #pragma once
 
 #include <jni.h>

@@ -1,4 +1,4 @@
-// Windows: a new file gets a protected DACL that grants its owner alone;
+// Windows: a new file gets a protected DACL that grants the user alone;
 // an existing one is opened as itself (not through a reparse point, which
 // is how Windows links) and checked on its handle.
 #include "platform/private_file.h"
@@ -42,6 +42,22 @@ std::string systemMessage(DWORD error) {
   return message.empty() ? "error " + std::to_string(error) : message;
 }
 
+// The user this process runs as (a TOKEN_USER); empty when unknown.
+std::vector<BYTE> processUser() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> user(size);
+  if (size == 0 || !GetTokenInformation(token, TokenUser, user.data(), size, &size)) user.clear();
+  CloseHandle(token);
+  return user;
+}
+
+PSID sidOf(std::vector<BYTE>& user) {
+  return reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+}
+
 // Whether `file`'s owner is the user this process runs as.
 bool ownedByThisUser(HANDLE file) {
   PSID owner = nullptr;
@@ -51,14 +67,24 @@ bool ownedByThisUser(HANDLE file) {
     return false;
   }
   const std::unique_ptr<void, LocalMemory> heldDescriptor(descriptor);
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
-  DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> user(size);
-  const bool known = size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size);
-  CloseHandle(token);
-  return known && EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+  std::vector<BYTE> user = processUser();
+  return !user.empty() && EqualSid(owner, sidOf(user));
+}
+
+// A protected access list (nothing inherited) that grants the user alone;
+// null when it cannot be made.
+PSECURITY_DESCRIPTOR userOnly() {
+  std::vector<BYTE> user = processUser();
+  wchar_t* sid = nullptr;
+  if (user.empty() || !ConvertSidToStringSidW(sidOf(user), &sid)) return nullptr;
+  const std::wstring text = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+  LocalFree(sid);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                            &descriptor, nullptr)) {
+    return nullptr;
+  }
+  return descriptor;
 }
 
 // Why an existing file is not to be written; empty when it may be.
@@ -88,14 +114,12 @@ std::FILE* openPrivateFile(const std::string& path, PrivateFileUse use, std::str
   const DWORD access = (append ? FILE_APPEND_DATA : GENERIC_WRITE) | READ_CONTROL |
                        FILE_READ_ATTRIBUTES | SYNCHRONIZE;
   const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-  // Protected (no inherited entries), full access for the owner alone.
-  PSECURITY_DESCRIPTOR ownerOnly = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
-                                                            &ownerOnly, nullptr)) {
+  PSECURITY_DESCRIPTOR forUser = userOnly();
+  if (forUser == nullptr) {
     return refuse(INVALID_HANDLE_VALUE, refusal, systemMessage(GetLastError()));
   }
-  const std::unique_ptr<void, LocalMemory> heldDescriptor(ownerOnly);
-  SECURITY_ATTRIBUTES created{sizeof created, ownerOnly, FALSE};
+  const std::unique_ptr<void, LocalMemory> heldDescriptor(forUser);
+  SECURITY_ATTRIBUTES created{sizeof created, forUser, FALSE};
   const std::wstring name = wide(path);
   HANDLE file = INVALID_HANDLE_VALUE;
   // The name may appear or disappear between the two opens: once more then.
@@ -119,11 +143,11 @@ std::FILE* openPrivateFile(const std::string& path, PrivateFileUse use, std::str
   if (file == INVALID_HANDLE_VALUE) {
     return refuse(file, refusal, "it keeps appearing and disappearing");
   }
-  // Text mode, as the C library writes files on Windows: lines end in CR LF.
+  // Text mode, as fopen opens files on Windows: lines end in CR LF.
   const int descriptor =
-      _open_osfhandle(reinterpret_cast<intptr_t>(file), append ? _O_APPEND : _O_WRONLY);
+      _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_TEXT | (append ? _O_APPEND : 0));
   if (descriptor == -1) return refuse(file, refusal, "no file descriptor left");
-  std::FILE* stream = _fdopen(descriptor, append ? "a" : "w");
+  std::FILE* stream = _fdopen(descriptor, append ? "at" : "wt");
   if (stream == nullptr) _close(descriptor);  // and the handle with it
   if (stream == nullptr) refusal = "no stream left";
   return stream;
