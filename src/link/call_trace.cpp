@@ -59,18 +59,19 @@ void appendWallClock(std::string& line) {
 
 }  // namespace
 
+std::atomic<CallTrace*> CallTrace::decided_{nullptr};
+
 CallTrace* CallTrace::active(JNIEnv* env) {
   static std::once_flag decided;
-  static CallTrace* trace = nullptr;
   std::call_once(decided, [env] {
     if (std::FILE* file = openSwitchFile(env, "vardelon.link.trace", "VARDELON_LINK_TRACE",
                                          automation::PrivateFileUse::Append, "trace")) {
       const std::string text =
           switchValue(env, "vardelon.link.trace.text", "VARDELON_LINK_TRACE_TEXT");
-      trace = new CallTrace(env, file, text.empty() || text == "content");
+      decided_.store(new CallTrace(env, file, text.empty() || text == "content"));
     }
   });
-  return trace;
+  return decided_.load(std::memory_order_acquire);
 }
 
 CallTrace::CallTrace(JNIEnv* env, std::FILE* file, bool textShown)

@@ -16,6 +16,7 @@
 
 #include <jni.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -31,8 +32,13 @@ class CallTrace {
   using Clock = std::chrono::steady_clock;
 
   // The process's trace, or null when none was asked for or its file was
-  // refused (reported once). Decided at the first call of the process.
+  // refused (reported once). Decided at the first call of the process that
+  // reaches the server, which asks the JVM for the switches.
   static CallTrace* active(JNIEnv* env);
+
+  // The trace if it has been decided, without asking the JVM: for connect
+  // and disconnect, which use the JVM only once connected or tracing.
+  static CallTrace* decided() { return decided_.load(std::memory_order_acquire); }
 
   // One line for a call of `member`: the Java method, the member and its
   // invoke kind, the arguments and the result in short form (scalars and
@@ -64,6 +70,8 @@ class CallTrace {
   jclass threadClass_ = nullptr;
   jmethodID currentThread_ = nullptr;
   jmethodID getName_ = nullptr;
+
+  static std::atomic<CallTrace*> decided_;
 };
 
 }  // namespace vardelon

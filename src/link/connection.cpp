@@ -110,22 +110,23 @@ bool endConnection(const Connection* which) {
 
 }  // namespace vardelon
 
-// connect and disconnect trace their outcome; any diagnostic of the trace's
-// or the recording's file, decided at the first call, names them.
+// connect and disconnect use the JVM only once connected or tracing: a
+// connect that succeeds decides the trace, as the first call to the server
+// would (a diagnostic about its file names connect); until then, neither
+// has a line.
 JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_connect(JNIEnv* env, jobject) {
   using vardelon::CallTrace;
-  const vardelon::DiagnosticScope scope(env, "connect");
-  CallTrace* trace = CallTrace::active(env);
-  const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
+  const auto started = CallTrace::Clock::now();
   const HRESULT outcome = vardelon::connectServer();
+  const vardelon::DiagnosticScope scope(env, "connect");
+  CallTrace* trace = SUCCEEDED(outcome) ? CallTrace::active(env) : CallTrace::decided();
   if (trace) trace->writeConnection(env, "connect", outcome, "already connected", started);
   return SUCCEEDED(outcome) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_disconnect(JNIEnv* env, jobject) {
   using vardelon::CallTrace;
-  const vardelon::DiagnosticScope scope(env, "disconnect");
-  CallTrace* trace = CallTrace::active(env);
+  CallTrace* trace = CallTrace::decided();
   const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
   const HRESULT outcome = vardelon::endConnection() ? S_OK : S_FALSE;
   if (trace) trace->writeConnection(env, "disconnect", outcome, "not connected", started);
