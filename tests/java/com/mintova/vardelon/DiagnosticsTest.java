@@ -317,7 +317,7 @@ class DiagnosticsTest {
     for (String expected : new String[] {
              " variableValue: GetVariableValueByName METHOD (I4 1, BSTR \"NoSuchVariable\") -> "
                  + "failed 0x80020009 source \"Vardelon.Application\" description \"instance 1 has "
-                 + "no variable \\\"NoSuchVariable\\\"\" in ",
+                 + "no variable \\\"NoSuchVariab\"...(43 chars) in ",
              " open: Open METHOD (BSTR \"/no/such.model\") -> failed 0x80020009 source "
                  + "\"Vardelon.Application\" description \"cannot read ",
              " execute: Execute METHOD (BSTR \"frobnicate\") -> failed 0x80020009 source "
