@@ -34,8 +34,20 @@ HRESULT answerFromReplay(Replay& replay, const Member& member, DISPPARAMS& param
 
 }  // namespace
 
+ServerObject::ServerObject(std::shared_ptr<Application> application)
+    : application_(std::move(application)) {
+  CoCreateFreeThreadedMarshaler(this, &marshaler_);
+}
+
+ServerObject::~ServerObject() {
+  if (marshaler_ != nullptr) marshaler_->Release();
+}
+
 HRESULT ServerObject::QueryInterface(REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
+  if (IsEqualIID(riid, IID_IMarshal) && marshaler_ != nullptr) {
+    return marshaler_->QueryInterface(riid, object);
+  }
   if (!IsEqualIID(riid, IID_IUnknown) && !IsEqualIID(riid, IID_IDispatch)) {
     *object = nullptr;
     return E_NOINTERFACE;

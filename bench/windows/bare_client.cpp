@@ -13,6 +13,33 @@ bool BareClient::open() {
   return true;
 }
 
+namespace {
+
+com_ptr<IGlobalInterfaceTable> interfaceTable() {
+  com_ptr<IGlobalInterfaceTable> table;
+  CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                   IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table.put()));
+  return table;
+}
+
+}  // namespace
+
+DWORD BareClient::share() {
+  const com_ptr<IGlobalInterfaceTable> table = interfaceTable();
+  DWORD cookie = 0;
+  if (!table ||
+      FAILED(table.get()->RegisterInterfaceInGlobal(server_.get(), IID_IDispatch, &cookie))) {
+    return 0;
+  }
+  return cookie;
+}
+
+bool BareClient::openShared(DWORD cookie) {
+  const com_ptr<IGlobalInterfaceTable> table = interfaceTable();
+  return table && SUCCEEDED(table.get()->GetInterfaceFromGlobal(
+                      cookie, IID_IDispatch, reinterpret_cast<void**>(server_.put())));
+}
+
 DISPID BareClient::member(const wchar_t* name) {
   LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
   DISPID id = DISPID_UNKNOWN;

@@ -18,6 +18,14 @@ class BareClient {
   // when there is none to create.
   bool open();
 
+  // Registers the object in the process's Global Interface Table; the
+  // table's cookie, 0 when it refused.
+  DWORD share();
+  // The object that share() registered under `cookie`, through a pointer
+  // for the calling thread's apartment taken from the table once; false
+  // when the table has none.
+  bool openShared(DWORD cookie);
+
   // The member's identifier, looked up once by the caller; DISPID_UNKNOWN
   // when the server has no such member.
   DISPID member(const wchar_t* name);

@@ -5,7 +5,12 @@
 // vardelon_simulator.exe registered as a local server, and times each export
 // against a bare Invoke of the same member, with the same value, through the
 // same kind of proxy to the same server process. It prints a Markdown table
-// of the medians and their ratio (library / bare Invoke).
+// of the medians and their ratio (library / bare Invoke). The rows run on
+// the thread that connected, in the multithreaded apartment; two more run
+// `version` on threads of their own: another thread of that apartment, and
+// a single-threaded apartment, where the library takes a pointer from the
+// Global Interface Table for each call and the bare client Invokes through
+// one taken from there once.
 //
 // usage: cross_process_bench.exe VARDELONLINK_DLL [SECONDS_PER_ROW]
 #include <windows.h>
@@ -13,6 +18,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bare_client.h"
@@ -134,16 +140,22 @@ class Rows {
     return served;
   }
 
+  // `version` on the calling thread, against `client`'s bare Invoke.
+  TimedPair versionPair(std::string name, BareClient& client) {
+    return {
+        std::move(name),
+        [this](FakeJniEnv& fake) {
+          return [this, &fake] {
+            const std::u16string* version = fake.textOf(link_.version(fake.env(), nullptr));
+            return version != nullptr && !version->empty();
+          };
+        },
+        [this, &client] { return bareGet(client, version_, {}, VT_BSTR, DISPATCH_PROPERTYGET); }};
+  }
+
   std::vector<TimedPair> pairs() {
     return {
-        {"`version`",
-         [this](FakeJniEnv& fake) {
-           return [this, &fake] {
-             const std::u16string* version = fake.textOf(link_.version(fake.env(), nullptr));
-             return version != nullptr && !version->empty();
-           };
-         },
-         [this] { return bareGet(version_, {}, VT_BSTR, DISPATCH_PROPERTYGET); }},
+        versionPair("`version`", bare_),
         {"`variableValue`, a double",
          [this](FakeJniEnv& fake) {
            jstring name = fake.newJavaString(u"Scalar");
@@ -165,7 +177,7 @@ class Rows {
          },
          [this] {
            VARIANTARG arguments[] = {byReference(*numbers_), integerArgument(kNumbered)};
-           return bareGet(getByNumber_, arguments, VT_ARRAY | VT_VARIANT);
+           return bareGet(bare_, getByNumber_, arguments, VT_ARRAY | VT_VARIANT);
          }},
         {"`setVariableValue`, a String",
          [this](FakeJniEnv& fake) {
@@ -236,10 +248,10 @@ class Rows {
     return bareGetInto(name, value) && V_VT(value.get()) == expected;
   }
 
-  bool bareGet(DISPID member, std::span<VARIANTARG> arguments, VARTYPE expected,
-               WORD flags = DISPATCH_METHOD) {
+  static bool bareGet(BareClient& client, DISPID member, std::span<VARIANTARG> arguments,
+                      VARTYPE expected, WORD flags = DISPATCH_METHOD) {
     unique_variant value;
-    return SUCCEEDED(bare_.invoke(member, arguments, value.get(), flags)) &&
+    return SUCCEEDED(client.invoke(member, arguments, value.get(), flags)) &&
            V_VT(value.get()) == expected;
   }
 
@@ -257,22 +269,56 @@ std::string microseconds(double value) {
   return text;
 }
 
+// One row of the table; false when a call failed.
+bool printRow(const std::string& name, const PairTiming& timing) {
+  std::printf("| %s | %s | %s | %.2f | %.2f | %.2f-%.2f (%d pairs) |%s\n", name.c_str(),
+              microseconds(timing.libraryMicroseconds).c_str(),
+              microseconds(timing.bareMicroseconds).c_str(), timing.ratio, timing.fastestTenthRatio,
+              timing.lowerQuartileRatio, timing.upperQuartileRatio, timing.pairs,
+              timing.failed ? " FAILED: a call failed" : "");
+  std::fflush(stdout);
+  return !timing.failed;
+}
+
+// `version` timed on a new thread in the apartment `model` gives it, the
+// bare side through the shared object's pointer for that apartment.
+PairTiming timeOnThread(Rows& rows, DWORD model, DWORD shared, const std::string& name,
+                        double seconds) {
+  PairTiming timing;
+  timing.failed = true;
+  std::thread([&] {
+    CoInitializeEx(nullptr, model);
+    {
+      BareClient here;
+      if (here.openShared(shared)) timing = timePair(rows.versionPair(name, here), seconds);
+    }
+    CoUninitialize();
+  }).join();
+  return timing;
+}
+
 // The table; false when a call failed.
-bool timeRows(Rows& rows, double seconds) {
+bool timeRows(Rows& rows, BareClient& bare, double seconds) {
   std::printf(
       "| operation | library | bare `Invoke` | ratio | fastest tenths' ratio | pairs' ratios, "
       "middle half |\n");
   std::printf("|---|--:|--:|--:|--:|--:|\n");
   bool allSucceeded = true;
   for (const TimedPair& pair : rows.pairs()) {
-    const PairTiming timing = timePair(pair, seconds);
-    std::printf("| %s | %s | %s | %.2f | %.2f | %.2f-%.2f (%d pairs) |%s\n", pair.name.c_str(),
-                microseconds(timing.libraryMicroseconds).c_str(),
-                microseconds(timing.bareMicroseconds).c_str(), timing.ratio,
-                timing.fastestTenthRatio, timing.lowerQuartileRatio, timing.upperQuartileRatio,
-                timing.pairs, timing.failed ? " FAILED: a call failed" : "");
-    std::fflush(stdout);
-    allSucceeded = allSucceeded && !timing.failed;
+    allSucceeded = printRow(pair.name, timePair(pair, seconds)) && allSucceeded;
+  }
+  const DWORD shared = bare.share();
+  struct OtherThread {
+    DWORD model;
+    const char* name;
+  };
+  for (const OtherThread& thread :
+       {OtherThread{COINIT_MULTITHREADED, "`version` from another MTA thread"},
+        OtherThread{COINIT_APARTMENTTHREADED,
+                    "`version` from an STA thread, pointer from the GIT"}}) {
+    allSucceeded =
+        printRow(thread.name, timeOnThread(rows, thread.model, shared, thread.name, seconds)) &&
+        allSucceeded;
   }
   return allSucceeded;
 }
@@ -302,7 +348,7 @@ int run(const wchar_t* dll, double seconds) {
       std::printf("the server refused the benchmark's variables\n");
       return 1;
     }
-    succeeded = timeRows(rows, seconds);
+    succeeded = timeRows(rows, bare, seconds);
     if (!rows.writesArrived()) {
       std::printf("the library's writes did not arrive as written\n");
       succeeded = false;

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "platform/automation.h"
-
 namespace vardelon {
 
 ApartmentMembership ApartmentMembership::join() {
@@ -17,6 +15,18 @@ ApartmentMembership::ApartmentMembership(ApartmentMembership&& other) noexcept
 
 ApartmentMembership::~ApartmentMembership() {
   if (began_ && thread_ == std::this_thread::get_id()) CoUninitialize();
+}
+
+bool HomeApartment::callingThreadInMultithreaded() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  return SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA;
+}
+
+// A thread that COM does not know (its initialisation failed) is taken as an
+// apartment of its own: only it uses what it obtained.
+HomeApartment HomeApartment::ofCallingThread() {
+  return HomeApartment(GetCurrentThreadId(), callingThreadInMultithreaded());
 }
 
 }  // namespace vardelon

@@ -8,6 +8,7 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "link/call_trace.h"
 #include "link/diagnostic.h"
+#include "link/apartment_release.h"
 
 namespace vardelon {
 
@@ -57,11 +58,13 @@ std::shared_ptr<const Connection> Connection::open(HRESULT& failure) {
   return connection;
 }
 
-// A new server object: its IUnknown and IDispatch references, and every
-// member's identifier in table order. The first failure stops.
+// A hold on the multithreaded apartment, a new server object's IUnknown and
+// IDispatch references, every member's identifier in table order, and the
+// IDispatch's entry in the Global Interface Table. The first failure stops.
 HRESULT Connection::attach() {
+  HRESULT step = CoIncrementMTAUsage(multithreadedUsage_.put());
   CLSID serverClass;
-  HRESULT step = CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass);
+  if (SUCCEEDED(step)) step = CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass);
   if (SUCCEEDED(step)) {
     step = CoCreateInstance(serverClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
                             reinterpret_cast<void**>(object_.put()));
@@ -74,6 +77,7 @@ HRESULT Connection::attach() {
     step =
         dispatch_.get()->GetIDsOfNames(IID_NULL, &name, 1, kServerLocale, &memberDispIds_[index]);
   }
+  if (SUCCEEDED(step)) step = shared_.registerDispatch(dispatch_.get());
   return FAILED(step) ? step : S_OK;
 }
 
@@ -86,6 +90,7 @@ ConnectionLease::~ConnectionLease() {
 }
 
 HRESULT connectServer() {
+  releaseWaitingHere();
   if (serverConnected) return S_FALSE;
   const ConnectGuard guard;
   // Another connect may have finished while this one waited for the lock.
@@ -105,6 +110,8 @@ bool endConnection(const Connection* which) {
   current.store(nullptr);
   serverConnected = false;
   waitForOtherLeases(ending);
+  const HomeApartment home = ending->home();
+  releaseInApartment(std::move(ending), home);
   return true;
 }
 

@@ -1,9 +1,12 @@
 // The one process-wide connection to the Vardelon automation server.
 //
 // A Connection owns what connect obtained: the COM initialisation it began
-// on its thread, both references on the server object and the members'
-// identifiers. Every call holds a lease on the connection it started with,
-// so ending the connection (disconnect, quit, close) never releases an
+// on its thread, a hold on the process's multithreaded apartment (so that
+// threads without COM can call), both references on the server object, the
+// object's entry in the Global Interface Table and the members'
+// identifiers. Calls from the connecting thread's apartment use its pointer;
+// calls from any other take one for their apartment from the table. Every call holds a lease on the
+// connection it started with, so ending the connection (disconnect, quit, close) never releases an
 // object that a call is still using: it waits for the calls in flight, and
 // calls that start afterwards find no connection. Calls take no lock and do
 // not wait for one another; connect, disconnect and quit take connectLock.
@@ -15,6 +18,7 @@
 #include "link/apartment.h"
 #include "link/holders.h"
 #include "link/server_member.h"
+#include "link/shared_dispatch.h"
 #include "platform/automation.h"
 
 namespace vardelon {
@@ -27,18 +31,28 @@ class Connection {
   static std::shared_ptr<const Connection> open(HRESULT& failure);
 
   IDispatch* serverDispatch() const { return dispatch_.get(); }
+  // The server's IDispatch for a call from the calling thread.
+  CallDispatch dispatchHere() const {
+    return home_.holdsCallingThread() ? CallDispatch(dispatch_.get()) : CallDispatch(shared_);
+  }
+  const HomeApartment& home() const { return home_; }
   DISPID memberDispId(ServerMember member) const {
     return memberDispIds_[static_cast<std::size_t>(member)];
   }
 
  private:
-  explicit Connection(ApartmentMembership apartment) : apartment_(std::move(apartment)) {}
+  explicit Connection(ApartmentMembership apartment)
+      : apartment_(std::move(apartment)), home_(HomeApartment::ofCallingThread()) {}
   HRESULT attach();
 
-  // Declared first, so given back last: after both references.
+  // Given back in reverse: the table's entry, both references, the hold on
+  // the multithreaded apartment, and last the COM initialisation.
   ApartmentMembership apartment_;
+  unique_mta_usage multithreadedUsage_;
+  HomeApartment home_;
   com_ptr<IUnknown> object_;
   com_ptr<IDispatch> dispatch_;
+  SharedDispatch shared_;
   DISPID memberDispIds_[kServerMemberCount] = {};
 };
 
@@ -73,7 +87,9 @@ HRESULT connectServer();
 // Ends `which` (any connection when null) if it is still the current one:
 // waits for the calls in flight on other threads, then gives back the
 // references and, on the thread that began it, the COM initialisation. Two
-// threads ending it at once end it once. True when this call ended it.
+// threads ending it at once end it once; true when this call ended it.
+// References of another apartment than the calling thread's wait for a
+// thread of theirs (apartment_release.h).
 bool endConnection(const Connection* which = nullptr);
 
 }  // namespace vardelon

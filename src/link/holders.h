@@ -52,6 +52,10 @@ void releaseReference(Interface* reference) {
 template <typename Interface>
 using com_ptr = unique_handle<Interface*, releaseReference<Interface>>;
 
+// A hold on the process's multithreaded apartment, which lives while there
+// is one.
+using unique_mta_usage = unique_handle<CO_MTA_USAGE_COOKIE, CoDecrementMTAUsage>;
+
 // A VARIANT that starts empty (every byte zero) and is cleared at the end of
 // its scope.
 class unique_variant {

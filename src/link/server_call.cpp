@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "link/apartment_release.h"
 #include "link/call_recording.h"
 #include "link/call_trace.h"
 #include "link/diagnostic.h"
@@ -30,6 +31,8 @@ struct ExceptionRecord : EXCEPINFO {
 
 ServerCall::ServerCall(JNIEnv* env, ServerMember member, CallSubject subject)
     : env_(env), scope_(env, memberRow(member).javaMethod, subject), member_(member) {
+  // A connection ended from another apartment left its references to this one's calls.
+  releaseWaitingHere();
   if (!lease_ && memberRow(member).saysNotConnected)
     reportDiagnostic("Not connected to Vardelon\n");
 }
@@ -56,9 +59,11 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
   const std::string recorded =
       recording ? CallRecording::describeArguments(arguments) : std::string();
   const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
-  const HRESULT invoked = lease_->serverDispatch()->Invoke(
-      lease_->memberDispId(member_), IID_NULL, kServerLocale, row.invokeKind, &parameters, result,
-      &exception, &argumentError);
+  const CallDispatch server = lease_->dispatchHere();
+  const HRESULT invoked =
+      server ? server->Invoke(lease_->memberDispId(member_), IID_NULL, kServerLocale,
+                              row.invokeKind, &parameters, result, &exception, &argumentError)
+             : server.obtained();
   if (trace) trace->write(env_, row, arguments, invoked, result, exception, started);
   if (recording) recording->write(row, recorded, arguments, invoked, result, exception);
   if (FAILED(invoked) && row.reportsInvokeError) {

@@ -203,7 +203,32 @@ TEST_F(ClassActivation, RefusesNullGuidPointers) {
   EXPECT_EQ(object, nullptr);
 }
 
+// A thread without COM is a member of the multithreaded apartment while
+// that lives (here: while the fixture's thread is in it, or while a usage
+// cookie holds it), and of no apartment otherwise.
+TEST_F(ClassActivation, ThreadsWithoutComActivateWhileTheMultithreadedApartmentLives) {
+  const auto activatesOnANewThread = [] {
+    HRESULT hr = E_FAIL;
+    std::thread([&] {
+      void* object = nullptr;
+      hr = CoCreateInstance(kTestServerClsid, nullptr, CLSCTX_ALL, IID_IUnknown, &object);
+      if (object != nullptr) static_cast<IUnknown*>(object)->Release();
+    }).join();
+    return hr;
+  };
+  EXPECT_EQ(activatesOnANewThread(), S_OK);
+  CoUninitialize();
+  EXPECT_EQ(activatesOnANewThread(), CO_E_NOTINITIALIZED);
+  CO_MTA_USAGE_COOKIE usage = nullptr;
+  ASSERT_EQ(CoIncrementMTAUsage(&usage), S_OK);
+  EXPECT_EQ(activatesOnANewThread(), S_OK);
+  EXPECT_EQ(CoDecrementMTAUsage(usage), S_OK);
+  EXPECT_EQ(activatesOnANewThread(), CO_E_NOTINITIALIZED);
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+}
+
 TEST_F(ClassActivation, NeedsAnInitialisedThread) {
+  CoUninitialize();  // no thread in the multithreaded apartment
   std::thread([] {
     void* object = reinterpret_cast<void*>(0x2);
     EXPECT_EQ(CoCreateInstance(kTestServerClsid, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
@@ -220,6 +245,7 @@ TEST_F(ClassActivation, NeedsAnInitialisedThread) {
     EXPECT_EQ(CoCreateInstance(kTestServerClsid, nullptr, CLSCTX_ALL, IID_IUnknown, &object),
               CO_E_NOTINITIALIZED);
   }).join();
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
 }
 
 }  // namespace

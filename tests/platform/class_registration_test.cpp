@@ -142,6 +142,9 @@ TEST_F(ClassRegistration, ArgumentsAndApartmentAreChecked) {
   EXPECT_EQ(CoRegisterClassObject(static_cast<const CLSID*>(nullptr), &factory,
                                   CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie),
             E_INVALIDARG);
+  // With no thread in the multithreaded apartment, a thread without COM is
+  // in no apartment at all.
+  CoUninitialize();
   std::thread([&] {
     EXPECT_EQ(CoRegisterClassObject(kTestServerClsid, &factory, CLSCTX_INPROC_SERVER,
                                     REGCLS_MULTIPLEUSE, &cookie),
@@ -150,6 +153,7 @@ TEST_F(ClassRegistration, ArgumentsAndApartmentAreChecked) {
     EXPECT_EQ(CoRevokeClassObject(1), CO_E_NOTINITIALIZED);
   }).join();
   EXPECT_EQ(factory.extraReferences(), 0u);
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
 }
 
 TEST_F(ClassRegistration, RegistrationsAreSharedBetweenThreads) {

@@ -7,6 +7,7 @@
 // Cases that Wine answers differently from Windows are left out, each with a
 // comment that says why.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -1335,6 +1336,127 @@ void apartments() {
   });
 }
 
+// ---- apartment types, the MTA's usage and the Global Interface Table -----
+
+std::string apartmentType() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  const HRESULT hr = CoGetApartmentType(&type, &qualifier);
+  return hresult(hr) + " type=" + std::to_string(type) + " qualifier=" + std::to_string(qualifier);
+}
+
+// The table's entries: an object of the thread that registers it, whose
+// references the table takes and gives back.
+class TableObject final : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
+    *object = nullptr;
+    if (!IsEqualIID(riid, IID_IUnknown)) return E_NOINTERFACE;
+    *object = this;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --references_; }
+  ULONG references() const { return references_; }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+IGlobalInterfaceTable* interfaceTable(HRESULT& hr) {
+  IGlobalInterfaceTable* table = nullptr;
+  hr = CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
+                        IID_IGlobalInterfaceTable, reinterpret_cast<void**>(&table));
+  return table;
+}
+
+void apartmentTypes() {
+  section("apartment types");
+  onFreshThread([] { row("without COM", apartmentType()); });
+  onFreshThread([] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    row("MTA", apartmentType());
+    onFreshThread([] { row("without COM while a thread is in the MTA", apartmentType()); });
+    CoUninitialize();
+  });
+  onFreshThread([] {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    row("the process's first STA", apartmentType());
+    onFreshThread([] {
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      row("a second STA", apartmentType());
+      CoUninitialize();
+    });
+    onFreshThread([] { row("without COM beside STAs only", apartmentType()); });
+    CoUninitialize();
+  });
+  onFreshThread([] {
+    CO_MTA_USAGE_COOKIE cookie = nullptr;
+    row("CoIncrementMTAUsage without COM",
+        hresult(CoIncrementMTAUsage(&cookie)) + " cookie=" + yes(cookie != nullptr));
+    row("then without COM", apartmentType());
+    onFreshThread([] {
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+      row("an STA while the usage lasts", apartmentType());
+      CoUninitialize();
+    });
+    row("CoDecrementMTAUsage", hresult(CoDecrementMTAUsage(cookie)));
+    row("then without COM again", apartmentType());
+  });
+}
+
+void interfaceTable() {
+  section("global interface table");
+  onFreshThread([] {
+    HRESULT hr = S_OK;
+    interfaceTable(hr);
+    row("CoCreateInstance without COM", hresult(hr));
+  });
+  onFreshThread([] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    HRESULT hr = S_OK;
+    IGlobalInterfaceTable* table = interfaceTable(hr);
+    row("CoCreateInstance in the MTA", hresult(hr) + " table=" + yes(table != nullptr));
+    if (table == nullptr) {
+      CoUninitialize();
+      return;
+    }
+    TableObject object;
+    DWORD cookie = 0;
+    row("register", then(table->RegisterInterfaceInGlobal(&object, IID_IUnknown, &cookie),
+                         [&] { return "cookie=" + yes(cookie != 0); }));
+    row("register as an interface it lacks",
+        hresult(table->RegisterInterfaceInGlobal(&object, IID_IDispatch, &cookie)));
+    row("register null", hresult(table->RegisterInterfaceInGlobal(nullptr, IID_IUnknown, &cookie)));
+    DWORD registered = 0;
+    table->RegisterInterfaceInGlobal(&object, IID_IUnknown, &registered);
+    IUnknown* got = nullptr;
+    row("get in the same apartment",
+        then(
+            table->GetInterfaceFromGlobal(registered, IID_IUnknown, reinterpret_cast<void**>(&got)),
+            [&] { return "the object=" + yes(got == &object); }));
+    if (got != nullptr) got->Release();
+    onFreshThread([&] {
+      IUnknown* there = nullptr;
+      row("get on a thread without COM, an implicit MTA member",
+          then(table->GetInterfaceFromGlobal(registered, IID_IUnknown,
+                                             reinterpret_cast<void**>(&there)),
+               [&] { return "the object=" + yes(there == &object); }));
+      if (there != nullptr) there->Release();
+    });
+    row("revoke", hresult(table->RevokeInterfaceFromGlobal(registered)));
+    row("get after revoke", then(table->GetInterfaceFromGlobal(registered, IID_IUnknown,
+                                                               reinterpret_cast<void**>(&got)),
+                                 [&] { return "null=" + yes(got == nullptr); }));
+    row("revoke again", hresult(table->RevokeInterfaceFromGlobal(registered)));
+    table->RevokeInterfaceFromGlobal(cookie);
+    row("every reference given back", yes(object.references() == 1));
+    table->Release();
+    CoUninitialize();
+  });
+}
+
 }  // namespace
 
 int main() {
@@ -1354,6 +1476,8 @@ int main() {
   guids();
   registryReads();
   apartments();
+  apartmentTypes();
+  interfaceTable();
   std::printf("end | %d cases\n", caseCount);
   return 0;
 }

@@ -2,17 +2,21 @@
 // its exports through a fake JNI environment, against the system's own ole32
 // and oleaut32 (Wine's, when run under Wine).
 //
-// usage: library_host.exe VARDELONLINK_DLL [SERVER_DLL | --simulator | --local-server]
+// usage: library_host.exe VARDELONLINK_DLL
+//            [SERVER_DLL | --simulator | --local-server | --apartments]
 //   without SERVER_DLL: nothing is registered as "Vardelon.Application";
 //   with it: that DLL is, and the library connects to it;
 //   with --simulator: the simulator DLL is;
-//   with --local-server: the simulator's program vardelon_simulator.exe is.
+//   with --local-server: the simulator's program vardelon_simulator.exe is;
+//   with --apartments: that program is, and the calls come from threads in
+//   every kind of COM apartment.
 //
 // Prints one line per check and a last line that counts them; exits with 0
 // when every check holds.
 #include <cstdio>
 #include <cwchar>
 
+#include "apartment_checks.h"
 #include "apartment_probe.h"
 #include "captured_stderr.h"
 #include "connected_checks.h"
@@ -51,7 +55,8 @@ int wmain(int argc, wchar_t** argv) {
   using namespace vardelon::wine;
   if (argc != 2 && argc != 3) {
     std::printf(
-        "usage: library_host.exe VARDELONLINK_DLL [SERVER_DLL | --simulator | --local-server]\n");
+        "usage: library_host.exe VARDELONLINK_DLL "
+        "[SERVER_DLL | --simulator | --local-server | --apartments]\n");
     return 2;
   }
   HostReport report;
@@ -62,9 +67,11 @@ int wmain(int argc, wchar_t** argv) {
   if (loaded && argc == 2) checkNothingRegistered(report, fake, link);
   const bool simulator = argc == 3 && std::wcscmp(argv[2], L"--simulator") == 0;
   const bool localServer = argc == 3 && std::wcscmp(argv[2], L"--local-server") == 0;
+  const bool apartments = argc == 3 && std::wcscmp(argv[2], L"--apartments") == 0;
   if (loaded && simulator) checkWithSimulator(report, fake, link);
   if (loaded && localServer) checkWithLocalServer(report, fake, link);
-  if (loaded && argc == 3 && !simulator && !localServer) {
+  if (loaded && apartments) checkAcrossApartments(report, link);
+  if (loaded && argc == 3 && !simulator && !localServer && !apartments) {
     checkWithServer(report, fake, link, argv[2]);
   }
   return report.finish();

@@ -25,16 +25,19 @@ string(REPLACE "/" "\\" VARDELON_SESSION_MODEL "Z:${CMAKE_CURRENT_SOURCE_DIR}/se
 set(session_sources
   described.cpp fake_jni_env.cpp round_trip_values.cpp session.cpp vardelon_link_module.cpp)
 set(host_sources
-  captured_stderr.cpp connected_checks.cpp host_report.cpp library_host.cpp
+  apartment_checks.cpp captured_stderr.cpp connected_checks.cpp host_report.cpp library_host.cpp
   local_server_checks.cpp not_connected_table.cpp server_process.cpp simulator_checks.cpp)
 set(test_headers
-  apartment_probe.h captured_stderr.h connected_checks.h described.h fake_jni_env.h
+  apartment_checks.h apartment_probe.h captured_stderr.h connected_checks.h described.h fake_jni_env.h
   host_report.h library_loader.h local_server_checks.h not_connected_table.h
   round_trip_values.h server_process.h session.h simulator_checks.h vardelon_link_module.h
   wine_server_contract.h)
 list(TRANSFORM session_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(TRANSFORM host_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 list(TRANSFORM test_headers PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+# The apartment threads that the native suites use too.
+list(APPEND host_sources ${CMAKE_SOURCE_DIR}/tests/support/apartment_thread.cpp)
+list(APPEND test_headers ${CMAKE_SOURCE_DIR}/tests/support/apartment_thread.h)
 set(windows_loader ${CMAKE_CURRENT_SOURCE_DIR}/library_loader_windows.cpp)
 
 # The session against the Linux library, which replays what the Windows DLLs recorded.
@@ -42,12 +45,21 @@ add_executable(library_session ${session_sources} session_main.cpp library_loade
 target_include_directories(library_session PRIVATE ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(library_session PRIVATE jni_platform vardelon_jni_header ${CMAKE_DL_LIBS})
 
-# windows_program(<output> <compiler> [FLAGS <flag>...] SOURCES <source>...):
-# a Windows program of the host's sources. It includes the JNI header
-# generated from the peer class, paired with the Windows jni_md.h as the
-# cross build of the DLL does.
+# The cross-process benchmark (bench/windows), built here for each
+# architecture so that a change that breaks it fails the build; running it is
+# bench/windows/run.sh's, which builds its own.
+file(GLOB bench_windows_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*.cpp)
+file(GLOB bench_windows_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/windows/*.h)
+set(bench_sources ${bench_windows_sources} fake_jni_env.cpp server_process.cpp
+                  vardelon_link_module.cpp library_loader_windows.cpp)
+list(TRANSFORM bench_sources PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+
+# windows_program(<output> <compiler> [FLAGS <flag>...] SOURCES <source>...
+#                 [HEADERS <header>...]): a Windows program of the host's
+# sources. It includes the JNI header generated from the peer class, paired
+# with the Windows jni_md.h as the cross build of the DLL does.
 function(windows_program output compiler)
-  cmake_parse_arguments(PARSE_ARGV 2 program "" "" "FLAGS;SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 2 program "" "" "FLAGS;SOURCES;HEADERS")
   get_filename_component(folder ${output} DIRECTORY)
   add_custom_command(
     OUTPUT ${output}
@@ -55,8 +67,10 @@ function(windows_program output compiler)
     COMMAND ${compiler} -std=c++20 -static ${program_FLAGS} -O1 -Wall -Wextra -Werror
             -isystem ${CMAKE_SOURCE_DIR}/cmake/jni/win32 -isystem ${JAVA_INCLUDE_PATH}
             -I${CMAKE_BINARY_DIR}/jni -I${CMAKE_CURRENT_BINARY_DIR} -I${CMAKE_SOURCE_DIR}/src
+            -I${CMAKE_SOURCE_DIR}/tests/support
             ${program_SOURCES} -o ${output} -loleaut32 -lole32 -luuid
-    DEPENDS ${program_SOURCES} ${test_headers} ${CMAKE_CURRENT_BINARY_DIR}/jni_slot_names.inc
+    DEPENDS ${program_SOURCES} ${program_HEADERS} ${test_headers}
+            ${CMAKE_CURRENT_BINARY_DIR}/jni_slot_names.inc
             ${CMAKE_SOURCE_DIR}/java/com/mintova/vardelon/VardelonLink.java
     COMMENT "Building ${output} with ${compiler}"
     VERBATIM)
@@ -78,6 +92,13 @@ function(windows_library_under_wine test arch compiler triple wine)
   windows_program(${session} ${compiler}
                   SOURCES ${session_sources} ${CMAKE_CURRENT_SOURCE_DIR}/session_main.cpp
                           ${windows_loader})
+  # -Wno-restrict: GCC 12 warns of an overlapping memcpy inside std::string's
+  # operator+ when it inlines it for i686 (a false positive, GCC bug 105329).
+  set(bench ${wine_dir}/cross_process_bench.exe)
+  windows_program(${bench} ${compiler}
+                  FLAGS -municode -Wno-restrict -I${CMAKE_SOURCE_DIR}/bench/windows
+                        -I${CMAKE_CURRENT_SOURCE_DIR}
+                  SOURCES ${bench_sources} HEADERS ${bench_windows_headers})
 
   # --enable-stdcall-fixup binds the .def file's undecorated names to the
   # __stdcall functions on x86.
@@ -95,7 +116,7 @@ function(windows_library_under_wine test arch compiler triple wine)
     COMMENT "Building ${server} with ${compiler}"
     VERBATIM)
 
-  add_custom_target(library_under_wine_${arch} ALL DEPENDS ${host} ${session} ${server})
+  add_custom_target(library_under_wine_${arch} ALL DEPENDS ${host} ${session} ${server} ${bench})
   add_dependencies(library_under_wine_${arch} vardelon_link_jar)
 
   # The server as Wine sees it: a fresh prefix maps drive Z: to the root.

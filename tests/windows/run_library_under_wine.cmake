@@ -3,7 +3,8 @@
 # under Wine, in a fresh prefix: once with nothing registered as
 # "Vardelon.Application", once after the test server's registration file has
 # been imported with regedit, once after the simulator DLL's has, and once
-# after the simulator's local server registration has replaced it. Fails
+# after the simulator's local server registration has replaced it, first
+# with calls from threads in every kind of COM apartment. Fails
 # unless the host runs to its end with every check holding and nothing
 # written to standard error outside the calls it captures.
 #
@@ -139,6 +140,7 @@ wine_settled(${WINE} regedit ${WORK_DIR}/vardelon-simulator.reg)
 run_host(simulator-registered ${dll} --simulator)
 # Last: Wine keeps the class of a killed local server registered in the prefix.
 wine_settled(${WINE} regedit ${WORK_DIR}/vardelon-simulator-server.reg)
+run_host(local-server-apartments ${dll} --apartments)
 record_session()
 replay_session_through_registration()
 run_host(local-server-registered ${dll} --local-server)

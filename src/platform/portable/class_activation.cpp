@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "com.h"
+#include "interface_table.h"
 #include "layer_internal.h"
 #include "live_counts.h"
 #include "registry.h"
@@ -94,6 +95,9 @@ HRESULT CoGetClassObject(const CLSID* clsid, DWORD context, LPVOID, const IID* r
   *object = nullptr;
   if (clsid == nullptr || riid == nullptr) return E_INVALIDARG;
   if (!automation::apartmentJoined()) return CO_E_NOTINITIALIZED;
+  if (IsEqualCLSID(*clsid, CLSID_StdGlobalInterfaceTable) && (context & CLSCTX_INPROC_SERVER)) {
+    return automation::interfaceTableClassObject()->QueryInterface(*riid, object);
+  }
   if (IUnknown* factory = registeredClassObject(*clsid, context)) {
     const HRESULT result = factory->QueryInterface(*riid, object);
     factory->Release();

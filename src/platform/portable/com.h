@@ -41,6 +41,9 @@ extern "C" const IID IID_NULL;
 extern "C" const IID IID_IUnknown;
 extern "C" const IID IID_IDispatch;
 extern "C" const IID IID_IClassFactory;
+extern "C" const IID IID_IGlobalInterfaceTable;
+extern "C" const IID IID_IMarshal;
+extern "C" const CLSID CLSID_StdGlobalInterfaceTable;
 
 constexpr WORD DISPATCH_METHOD = 0x1;
 constexpr WORD DISPATCH_PROPERTYGET = 0x2;
@@ -105,6 +108,35 @@ struct IClassFactory : IUnknown {
   ~IClassFactory() = default;
 };
 
+// The process's Global Interface Table: an interface registered in one
+// apartment, handed out for use in any other. Windows gives each apartment
+// a pointer fit for it; here, where apartments are not enforced, every
+// apartment gets the registered object itself, with a reference.
+struct IGlobalInterfaceTable : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE RegisterInterfaceInGlobal(IUnknown* object, REFIID riid,
+                                                              DWORD* cookie) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RevokeInterfaceFromGlobal(DWORD cookie) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetInterfaceFromGlobal(DWORD cookie, REFIID riid,
+                                                           void** object) = 0;
+
+ protected:
+  ~IGlobalInterfaceTable() = default;
+};
+
+enum APTTYPE {
+  APTTYPE_CURRENT = -1,
+  APTTYPE_STA = 0,
+  APTTYPE_MTA = 1,
+  APTTYPE_NA = 2,
+  APTTYPE_MAINSTA = 3,
+};
+enum APTTYPEQUALIFIER {
+  APTTYPEQUALIFIER_NONE = 0,
+  APTTYPEQUALIFIER_IMPLICIT_MTA = 1,
+};
+// A hold on the process's multithreaded apartment (CoIncrementMTAUsage).
+using CO_MTA_USAGE_COOKIE = struct CO_MTA_USAGE_COOKIE__*;
+
 constexpr DWORD COINIT_MULTITHREADED = 0x0;
 constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
@@ -130,6 +162,13 @@ extern "C" {
 HRESULT CoInitializeEx(LPVOID reserved, DWORD model);
 HRESULT CoInitialize(LPVOID reserved);
 void CoUninitialize();
+HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE* cookie);
+HRESULT CoDecrementMTAUsage(CO_MTA_USAGE_COOKIE cookie);
+HRESULT CoGetApartmentType(APTTYPE* type, APTTYPEQUALIFIER* qualifier);
+// Nothing here crosses an apartment or process through marshalling, so the
+// marshaler that an object aggregates to be used from every apartment has
+// nothing to do: its inner unknown answers IUnknown alone.
+HRESULT CoCreateFreeThreadedMarshaler(LPUNKNOWN outer, LPUNKNOWN* marshaler);
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
 int StringFromGUID2(const GUID* guid, LPOLESTR buffer, int capacity);
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);

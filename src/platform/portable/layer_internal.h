@@ -21,7 +21,9 @@ inline BSTR duplicateBstr(BSTR text) {
 // in either case), or nothing when `text` is not exactly that.
 std::optional<GUID> parseGuid(std::u16string_view text);
 
-// Whether the calling thread has initialised COM and not yet uninitialised it.
+// Whether the calling thread may use COM: it has initialised COM and not yet
+// uninitialised it, or the process's multithreaded apartment lives and the
+// thread is its implicit member.
 bool apartmentJoined();
 
 }  // namespace automation

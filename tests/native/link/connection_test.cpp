@@ -83,18 +83,20 @@ TEST_F(ConnectionTest, ConnectResolvesEveryMemberOnceAndCallsNothing) {
   EXPECT_TRUE(server.calls().empty());
 }
 
-TEST_F(ConnectionTest, HoldsExactlyTwoReferencesWhileConnectedAndGivesBothBack) {
+// Two references of its own, and the Global Interface Table's on the
+// dispatch interface, which serves callers in other apartments.
+TEST_F(ConnectionTest, HoldsTwoReferencesAndTheTablesWhileConnectedAndGivesAllBack) {
   ASSERT_TRUE(connect());
   const ObjectCounts held = server.objects().at(0);
-  EXPECT_EQ(held.references, 2);
+  EXPECT_EQ(held.references, 3);
   EXPECT_EQ(held.unknownReferences, 1);
-  EXPECT_EQ(held.dispatchReferences, 1);
+  EXPECT_EQ(held.dispatchReferences, 2);
 
   disconnect();
 
   EXPECT_FALSE(isConnected());
   const ObjectCounts given = server.objects().at(0);
-  EXPECT_EQ(given.releases - held.releases, 2);
+  EXPECT_EQ(given.releases - held.releases, 3);
   EXPECT_EQ(given.unknownReferences, 0) << "given back through the pointer it came with";
   EXPECT_EQ(given.dispatchReferences, 0) << "given back through the pointer it came with";
 }
@@ -121,19 +123,20 @@ TEST_F(ConnectionTest, ReconnectMakesANewObjectAndResolvesEveryMemberAgain) {
   const std::vector<ObjectCounts> objects = server.objects();
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0].references, 0);
-  EXPECT_EQ(objects[1].references, 2);
+  EXPECT_EQ(objects[1].references, 3);
   const std::vector<NameLookup> lookups = server.lookups();
   EXPECT_EQ(lookups.size(), 2 * kServerMemberCount);
   expectAllMembersResolved(lookups, kServerMemberCount, 1);
 }
 
-TEST_F(ConnectionTest, DisconnectTwiceReleasesTwiceInAll) {
+// Each reference given back once: the connection's two and the table's.
+TEST_F(ConnectionTest, DisconnectTwiceReleasesEachReferenceOnce) {
   ASSERT_TRUE(connect());
   disconnect();
   disconnect();
 
   const ObjectCounts counts = server.objects().at(0);
-  EXPECT_EQ(counts.releases, 2);
+  EXPECT_EQ(counts.releases, 3);
   EXPECT_EQ(counts.references, 0);
   EXPECT_FALSE(isConnected());
 }
@@ -200,7 +203,7 @@ TEST_F(ConnectionTest, OverlappingConnectsMakeOneServerObject) {
 
   EXPECT_EQ(connected, std::vector<int>(kThreads, 1));
   ASSERT_EQ(server.objects().size(), 1u);
-  EXPECT_EQ(server.objects()[0].references, 2);
+  EXPECT_EQ(server.objects()[0].references, 3);
   EXPECT_EQ(server.lookups().size(), kServerMemberCount);
 
   // The fixture disconnects on this thread, which ends COM here although
