@@ -24,6 +24,14 @@ HRESULT RunningApplication::operator()(REFIID riid, void** object) {
   return hr;
 }
 
+bool RunningApplication::quit() {
+  std::scoped_lock lock(mutex_);
+  const std::shared_ptr<Application> last = application_.lock();
+  if (!last) return false;
+  std::scoped_lock applicationLock(last->mutex());
+  return !last->running();
+}
+
 bool RunningApplication::held() {
   std::scoped_lock lock(mutex_);
   return !application_.expired();

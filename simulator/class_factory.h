@@ -20,6 +20,9 @@ class RunningApplication {
 
   // True while a client holds a server object.
   bool held();
+  // True once a client has called "Quit" and none has started the
+  // application again since.
+  bool quit();
 
  private:
   std::shared_ptr<Application> current();

@@ -2,9 +2,10 @@
 // its own, as the application is. COM starts it ("-Embedding") when a client
 // asks for "Vardelon.Application" registered under LocalServer32; it offers
 // its class object to every client and ends once it has served one and no
-// client holds any of its objects. After "Quit" the objects still held answer
-// as a server that has gone would, so the process ends as soon as the client
-// lets go of them.
+// client holds any of its objects, or, as the application does, once a
+// client has called "Quit": objects still held then fail as a server that
+// has gone does. (Under Wine a client's Global Interface Table keeps a
+// reference that it cannot give back, so only "Quit" ends the process there.)
 #include "class_factory.h"
 #include "platform/automation.h"
 
@@ -38,10 +39,11 @@ int main() {
                                &registration);
   }
   if (SUCCEEDED(hr)) {
-    waitUntil([&] { return factory.served() && !inUse(); });
+    waitUntil([&] { return factory.served() && (!inUse() || factory.quit()); });
     CoRevokeClassObject(registration);
-    // A client that came in just before the revocation is still served.
-    waitUntil([] { return !inUse(); });
+    // A client that came in just before the revocation is still served,
+    // unless it was the one that quit.
+    waitUntil([&] { return !inUse() || factory.quit(); });
   }
   CoUninitialize();
   return SUCCEEDED(hr) ? 0 : 1;

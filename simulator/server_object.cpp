@@ -102,8 +102,15 @@ HRESULT ServerObject::Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAM
   if (params == nullptr || (params->cArgs > 0 && params->rgvarg == nullptr)) return E_INVALIDARG;
   if (params->cNamedArgs != 0) return DISP_E_NONAMEDARGS;
   if (params->cArgs != member->argumentCount) return DISP_E_BADPARAMCOUNT;
-  if (Replay* replay = Replay::active())
-    return answerFromReplay(*replay, *member, *params, result, exception);
+  if (Replay* replay = Replay::active()) {
+    const HRESULT answered = answerFromReplay(*replay, *member, *params, result, exception);
+    // The application the replay stands in for has quit too.
+    if (member->name == OleStringView(OLESTR("Quit"))) {
+      std::scoped_lock lock(application_->mutex());
+      application_->quit();
+    }
+    return answered;
+  }
 
   std::scoped_lock lock(application_->mutex());
   if (!application_->running()) return kApplicationGone;

@@ -17,8 +17,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bare_client.h"
@@ -280,20 +280,35 @@ bool printRow(const std::string& name, const PairTiming& timing) {
   return !timing.failed;
 }
 
+DWORD WINAPI runWork(LPVOID work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
+// Runs `work` on a new thread and waits for it to end (MinGW's win32-thread
+// compilers have no std::thread).
+void onNewThread(const std::function<void()>& work) {
+  HANDLE thread =
+      CreateThread(nullptr, 0, runWork, const_cast<std::function<void()>*>(&work), 0, nullptr);
+  if (thread == nullptr) return;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+}
+
 // `version` timed on a new thread in the apartment `model` gives it, the
 // bare side through the shared object's pointer for that apartment.
 PairTiming timeOnThread(Rows& rows, DWORD model, DWORD shared, const std::string& name,
                         double seconds) {
   PairTiming timing;
   timing.failed = true;
-  std::thread([&] {
+  onNewThread([&] {
     CoInitializeEx(nullptr, model);
     {
       BareClient here;
       if (here.openShared(shared)) timing = timePair(rows.versionPair(name, here), seconds);
     }
     CoUninitialize();
-  }).join();
+  });
   return timing;
 }
 
@@ -354,7 +369,9 @@ int run(const wchar_t* dll, double seconds) {
       succeeded = false;
     }
   }
-  link.disconnect(fake.env(), nullptr);
+  // quit ends the server's process, which under Wine a disconnect alone
+  // leaves running (the Global Interface Table's reference stays).
+  link.quit(fake.env(), nullptr);
   return succeeded ? 0 : 1;
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/critical_section.h"
+
 namespace vardelon {
 namespace {
 
@@ -18,7 +20,7 @@ std::atomic<bool> anyWaiting = false;
 // Never destroyed: at the process's end COM may be gone already, and what
 // still waits is the system's to reclaim.
 struct WaitingList {
-  std::mutex mutex;
+  automation::CriticalSection section;
   std::vector<Waiting> entries;
 };
 WaitingList& waitingList() {
@@ -31,7 +33,7 @@ WaitingList& waitingList() {
 void releaseInApartment(std::shared_ptr<const void> held, const HomeApartment& home) {
   if (home.holdsCallingThread()) return;  // `held` goes here
   WaitingList& list = waitingList();
-  const std::lock_guard lock(list.mutex);
+  const std::scoped_lock lock(list.section);
   list.entries.push_back({std::move(held), home});
   anyWaiting = true;
 }
@@ -41,7 +43,7 @@ void releaseWaitingHere() {
   std::vector<Waiting> released;
   {
     WaitingList& list = waitingList();
-    const std::lock_guard lock(list.mutex);
+    const std::scoped_lock lock(list.section);
     std::erase_if(list.entries, [&](Waiting& entry) {
       if (!entry.home.holdsCallingThread()) return false;
       released.push_back(std::move(entry));

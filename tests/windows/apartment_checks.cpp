@@ -141,7 +141,7 @@ class ApartmentChecks {
       }
     }
     connecting.run([&] { disconnectHere(link_); });
-    expectEverythingGivenBack(where, connecting, home);
+    expectApartmentKept(where, connecting, home);
   }
 
   // The connection ended from `ending` (the connecting thread when none):
@@ -166,7 +166,7 @@ class ApartmentChecks {
     report_.expectEqual(where + "then version", afterwards, "\"?\"");
     connecting.run([&] { afterwards = versionHere(link_); });
     report_.expectEqual(where + "version on the connecting thread", afterwards, "\"?\"");
-    expectEverythingGivenBack(where, connecting, home);
+    expectApartmentKept(where, connecting, home);
   }
 
   // Readers on threads of every kind call on while a thread of `changing`
@@ -222,18 +222,30 @@ class ApartmentChecks {
           reader + "answers the version, " + std::to_string(tallies[i].answered) + " times",
           tallies[i].answered > 0);
     }
-    report_.expectTrue(where + "the server processes end",
+  }
+
+  // quit ends the server's process, whatever references its clients hold.
+  void quitFrom(Apartment apartment) {
+    const std::string where = "quit on "s + nameOf(apartment) + " | ";
+    bool connected = false;
+    ApartmentThread(apartment).run([&] {
+      connected = connectHere(link_);
+      FakeJniEnv fake;
+      link_.quit(fake.env(), nullptr);
+    });
+    report_.expectEqual(where + "connect", described(jboolean{connected}), "true");
+    report_.expectTrue(where + "the server process ends",
                        waitUntilNoServerProcess(kServerExitMilliseconds));
   }
 
  private:
-  // Every reference given back: the server, which lives while a client
-  // holds one of its objects, ends; and the connecting thread is left in
-  // the apartment it was in.
-  void expectEverythingGivenBack(const std::string& where, ApartmentThread& connecting,
-                                 Apartment home) {
-    report_.expectTrue(where + "the server process ends",
-                       waitUntilNoServerProcess(kServerExitMilliseconds));
+  // Whether the references were given back shows on Windows as the server's
+  // end, which the last release brings; not under Wine, which cannot release
+  // the Global Interface Table's marshalled reference on a proxy
+  // (CoReleaseMarshalData answers RPC_E_INVALID_OBJREF), so that the server
+  // keeps one object until quit. The native suites count the references.
+  // Checked here: the connecting thread is left in the apartment it was in.
+  void expectApartmentKept(const std::string& where, ApartmentThread& connecting, Apartment home) {
     HRESULT probe = E_FAIL;
     connecting.run([&] { probe = singleThreadedApartmentProbe(); });
     const HRESULT expected = home == Apartment::SingleThreaded  ? S_FALSE
@@ -257,6 +269,7 @@ void checkAcrossApartments(HostReport& report, const VardelonLinkModule& link) {
     for (const Apartment ending : kApartments) checks.endedFrom(home, ending);
     checks.readersWhileConnectionsChange(home);
   }
+  checks.quitFrom(Apartment::SingleThreaded);
 }
 
 }  // namespace vardelon::wine
