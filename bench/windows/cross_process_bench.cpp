@@ -147,7 +147,7 @@ class Rows {
         [this](FakeJniEnv& fake) {
           return [this, &fake] {
             const std::u16string* version = fake.textOf(link_.version(fake.env(), nullptr));
-            return version != nullptr && !version->empty();
+            return version != nullptr && !version->empty() && *version != u"?";  // "?": failed
           };
         },
         [this, &client] { return bareGet(client, version_, {}, VT_BSTR, DISPATCH_PROPERTYGET); }};

@@ -52,11 +52,11 @@ TEST_F(InterfaceTable, RefusesWhatItCannotServe) {
   DWORD cookie = 7;
   EXPECT_EQ(table_->RegisterInterfaceInGlobal(nullptr, IID_IUnknown, &cookie), E_INVALIDARG);
   EXPECT_EQ(table_->RegisterInterfaceInGlobal(&object, IID_IDispatch, &cookie), E_NOINTERFACE);
-  EXPECT_EQ(cookie, 0u);
+  EXPECT_EQ(cookie, 7u) << "a refusal leaves the cookie as it was";
   IUnknown* got = &object;
   EXPECT_EQ(table_->GetInterfaceFromGlobal(12345, IID_IUnknown, reinterpret_cast<void**>(&got)),
             E_INVALIDARG);
-  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(got, &object) << "an unknown cookie leaves the pointer as it was";
   EXPECT_EQ(table_->RevokeInterfaceFromGlobal(12345), E_INVALIDARG);
   EXPECT_EQ(object.extraReferences(), 0u);
 }

@@ -31,8 +31,8 @@ class InterfaceTable final : public IGlobalInterfaceTable {
 
   HRESULT STDMETHODCALLTYPE RegisterInterfaceInGlobal(IUnknown* object, REFIID riid,
                                                       DWORD* cookie) override {
+    // A refusal leaves *cookie as it was, as Windows does.
     if (object == nullptr || cookie == nullptr) return E_INVALIDARG;
-    *cookie = 0;
     IUnknown* registered = nullptr;
     const HRESULT queried = object->QueryInterface(riid, reinterpret_cast<void**>(&registered));
     if (FAILED(queried)) return queried;
@@ -63,8 +63,8 @@ class InterfaceTable final : public IGlobalInterfaceTable {
 
   HRESULT STDMETHODCALLTYPE GetInterfaceFromGlobal(DWORD cookie, REFIID riid,
                                                    void** object) override {
+    // An unknown cookie leaves *object as it was, as Windows does.
     if (object == nullptr) return E_INVALIDARG;
-    *object = nullptr;
     const std::lock_guard lock(mutex_);
     const auto found = entries_.find(cookie);
     if (found == entries_.end()) return E_INVALIDARG;
