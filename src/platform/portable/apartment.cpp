@@ -6,6 +6,7 @@
 // it ends.
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <set>
 
 #include "com.h"
@@ -36,11 +37,10 @@ std::atomic<long> multithreadedUsers = 0;
 // The thread of the main single-threaded apartment; 0 while there is none.
 std::atomic<DWORD> mainApartmentThread = 0;
 
-// The usage cookies handed out and not yet given back; a cookie is opaque
-// to its holder, any distinct non-null value serves.
+// The usage cookies handed out and not yet given back. A cookie is opaque
+// to its holder: the address of a byte of its own serves.
 std::mutex usageCookiesMutex;
-std::set<std::uintptr_t> usageCookies;
-std::uintptr_t lastUsageCookie = 0;
+std::set<CO_MTA_USAGE_COOKIE> usageCookies;
 
 thread_local Apartment currentApartment;
 
@@ -102,10 +102,12 @@ void CoUninitialize() {
 
 HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE* cookie) {
   if (cookie == nullptr) return E_INVALIDARG;
+  auto* made = reinterpret_cast<CO_MTA_USAGE_COOKIE>(new (std::nothrow) char);
+  if (made == nullptr) return E_OUTOFMEMORY;
   const std::lock_guard lock(usageCookiesMutex);
-  usageCookies.insert(++lastUsageCookie);
+  usageCookies.insert(made);
   ++multithreadedUsers;
-  *cookie = reinterpret_cast<CO_MTA_USAGE_COOKIE>(lastUsageCookie);
+  *cookie = made;
   return S_OK;
 }
 
@@ -113,7 +115,10 @@ HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE* cookie) {
 // nothing; the answer is S_OK all the same, as on Windows.
 HRESULT CoDecrementMTAUsage(CO_MTA_USAGE_COOKIE cookie) {
   const std::lock_guard lock(usageCookiesMutex);
-  if (usageCookies.erase(reinterpret_cast<std::uintptr_t>(cookie)) > 0) --multithreadedUsers;
+  if (usageCookies.erase(cookie) > 0) {
+    --multithreadedUsers;
+    delete reinterpret_cast<char*>(cookie);
+  }
   return S_OK;
 }
 
