@@ -95,7 +95,7 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_quit(JNIEnv* env, 
   ServerCall call(env, ServerMember::Quit);
   if (!call) return;
   call.invoke({});
-  endConnection(call.connection());
+  endConnection(env, call.connection());
 }
 
 }  // extern "C"

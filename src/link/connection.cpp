@@ -1,16 +1,32 @@
 // connect, disconnect and isConnected, and the connection state they keep.
 #include "link/connection.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <mutex>
-#include <thread>
+#include <string>
 
 #include "com_mintova_vardelon_VardelonLink.h"
-#include "link/call_trace.h"
-#include "link/diagnostic.h"
 #include "link/apartment_release.h"
+#include "link/call_trace.h"
+#include "link/calls_in_flight.h"
+#include "link/diagnostic.h"
+#include "link/file_switch.h"
 
 namespace vardelon {
+
+// Where calls find the connection and count themselves in. A slot is never
+// freed: a call may count itself in just after the connection left it. A
+// connection given up with calls inside stays in its slot with them, and the
+// next connection gets a new slot, which remembers the one it replaced.
+struct LeaseSlot {
+  std::atomic<const Connection*> connection = nullptr;
+  CallsInFlight calls;
+  // Kept, never released, once its calls outlived the wait.
+  const Connection* givenUp = nullptr;
+  const LeaseSlot* replaced = nullptr;
+};
 
 std::atomic<bool> serverConnected = false;
 CRITICAL_SECTION connectLock;
@@ -18,8 +34,11 @@ std::atomic<bool> connectLockReady = false;
 
 namespace {
 
-// The connection calls lease; null while there is none.
-std::atomic<std::shared_ptr<const Connection>> current;
+constexpr std::chrono::milliseconds kDefaultEndWait{5000};
+
+LeaseSlot firstSlot;
+// Changed only under connectLock.
+std::atomic<LeaseSlot*> currentSlot = &firstSlot;
 
 // Leases this thread holds, which its own end of the connection must not
 // wait for.
@@ -42,17 +61,25 @@ class ConnectGuard {
   ~ConnectGuard() { LeaveCriticalSection(&connectLock); }
 };
 
-void waitForOtherLeases(const std::shared_ptr<const Connection>& ending) {
-  // One count is `ending` itself.
-  while (ending.use_count() > 1 + leasesHeldHere) {
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+// The connection in `slot` had calls that outlived the wait: it stays with
+// them, its references held, and calls from now on count themselves in a
+// new slot.
+void giveUp(LeaseSlot* slot, const Connection* connection, long stillInFlight,
+            std::chrono::milliseconds waited) {
+  slot->givenUp = connection;
+  auto* next = new LeaseSlot;
+  next->replaced = slot;
+  currentSlot.store(next);
+  reportDiagnostic(
+      "Vardelon did not return from %ld call(s) within %lld ms; their connection is given up "
+      "unreleased\n",
+      stillInFlight, static_cast<long long>(waited.count()));
 }
 
 }  // namespace
 
-std::shared_ptr<const Connection> Connection::open(HRESULT& failure) {
-  std::shared_ptr<Connection> connection(new Connection(ApartmentMembership::join()));
+std::unique_ptr<const Connection> Connection::open(HRESULT& failure) {
+  std::unique_ptr<Connection> connection(new Connection(ApartmentMembership::join()));
   failure = connection->attach();
   if (FAILED(failure)) return nullptr;  // gives back in reverse: references, then COM
   return connection;
@@ -81,12 +108,38 @@ HRESULT Connection::attach() {
   return FAILED(step) ? step : S_OK;
 }
 
-ConnectionLease::ConnectionLease() : connection_(current.load()) {
-  if (connection_) ++leasesHeldHere;
+ConnectionLease::ConnectionLease() {
+  LeaseSlot* slot = currentSlot.load();
+  if (slot->connection.load() == nullptr) return;
+  // Counted in before the connection is read again: whoever ends it either
+  // sees this call's count or has already taken the connection away.
+  slot->calls.enter();
+  connection_ = slot->connection.load();
+  if (connection_ == nullptr) {
+    slot->calls.leave();
+    return;
+  }
+  slot_ = slot;
+  ++leasesHeldHere;
 }
 
 ConnectionLease::~ConnectionLease() {
-  if (connection_) --leasesHeldHere;
+  if (slot_ == nullptr) return;
+  --leasesHeldHere;
+  slot_->calls.leave();
+}
+
+std::chrono::milliseconds endWaitLimit(JNIEnv* env) {
+  const std::string text =
+      switchFileName(env, "vardelon.link.disconnectTimeout", "VARDELON_LINK_DISCONNECT_TIMEOUT");
+  // Up to a day: longer limits are not meant, and the deadline must not overflow.
+  constexpr long long kLongest = 24LL * 60 * 60 * 1000;
+  long long milliseconds = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, milliseconds);
+  if (text.empty() || error != std::errc() || stop != end || milliseconds < 0)
+    return kDefaultEndWait;
+  return std::chrono::milliseconds(std::min(milliseconds, kLongest));
 }
 
 HRESULT connectServer() {
@@ -96,22 +149,31 @@ HRESULT connectServer() {
   // Another connect may have finished while this one waited for the lock.
   if (serverConnected) return S_FALSE;
   HRESULT failure = S_OK;
-  std::shared_ptr<const Connection> connection = Connection::open(failure);
+  std::unique_ptr<const Connection> connection = Connection::open(failure);
   if (!connection) return failure;
-  current.store(std::move(connection));
+  currentSlot.load()->connection.store(connection.release());
   serverConnected = true;
   return S_OK;
 }
 
-bool endConnection(const Connection* which) {
+bool endConnection(JNIEnv* env, const Connection* which) {
   const ConnectGuard guard;
-  std::shared_ptr<const Connection> ending = current.load();
-  if (!ending || (which != nullptr && ending.get() != which)) return false;
-  current.store(nullptr);
+  LeaseSlot* slot = currentSlot.load();
+  const Connection* ending = slot->connection.load();
+  if (ending == nullptr || (which != nullptr && ending != which)) return false;
+  slot->connection.store(nullptr);
   serverConnected = false;
-  waitForOtherLeases(ending);
+  if (!slot->calls.atMost(leasesHeldHere)) {
+    const std::chrono::milliseconds limit = endWaitLimit(env);
+    if (const long stillInFlight = slot->calls.awaitAtMost(leasesHeldHere, limit)) {
+      // Releasing a reference under a running call is what must never happen.
+      giveUp(slot, ending, stillInFlight, limit);
+      return true;
+    }
+  }
+  // No call holds it any more: released now, or by a thread of its apartment.
   const HomeApartment home = ending->home();
-  releaseInApartment(std::move(ending), home);
+  releaseInApartment(std::shared_ptr<const Connection>(ending), home);
   return true;
 }
 
@@ -133,9 +195,10 @@ JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_connect(JNIEnv
 
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_disconnect(JNIEnv* env, jobject) {
   using vardelon::CallTrace;
+  const vardelon::DiagnosticScope scope(env, "disconnect");
   CallTrace* trace = CallTrace::decided();
   const auto started = trace ? CallTrace::Clock::now() : CallTrace::Clock::time_point{};
-  const HRESULT outcome = vardelon::endConnection() ? S_OK : S_FALSE;
+  const HRESULT outcome = vardelon::endConnection(env) ? S_OK : S_FALSE;
   if (trace) trace->writeConnection(env, "disconnect", outcome, "not connected", started);
 }
 

@@ -10,9 +10,17 @@
 // object that a call is still using: it waits for the calls in flight, and
 // calls that start afterwards find no connection. Calls take no lock and do
 // not wait for one another; connect, disconnect and quit take connectLock.
+//
+// The wait has a limit. A call that does not come back (an application
+// that hangs in a modal dialog) keeps its connection: when the limit
+// passes, that connection is given up with every reference it holds, never
+// released, and said so once; the next connect makes a new one.
 #pragma once
 
+#include <jni.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include "link/apartment.h"
@@ -28,7 +36,7 @@ class Connection {
   // A new server object whose members all resolve; null when there is none,
   // with every reference obtained and the COM initialisation given back,
   // and the failure's code in `failure`.
-  static std::shared_ptr<const Connection> open(HRESULT& failure);
+  static std::unique_ptr<const Connection> open(HRESULT& failure);
 
   IDispatch* serverDispatch() const { return dispatch_.get(); }
   // The server's IDispatch for a call from the calling thread.
@@ -56,8 +64,10 @@ class Connection {
   DISPID memberDispIds_[kServerMemberCount] = {};
 };
 
-// A call's hold on the connection it started with. Empty when there was no
-// connection.
+struct LeaseSlot;
+
+// A call's hold on the connection it started with: one count among the
+// connection's calls in flight. Empty when there was no connection.
 class ConnectionLease {
  public:
   ConnectionLease();
@@ -67,11 +77,12 @@ class ConnectionLease {
 
   explicit operator bool() const { return connection_ != nullptr; }
   const Connection& operator*() const { return *connection_; }
-  const Connection* operator->() const { return connection_.get(); }
-  const Connection* get() const { return connection_.get(); }
+  const Connection* operator->() const { return connection_; }
+  const Connection* get() const { return connection_; }
 
  private:
-  std::shared_ptr<const Connection> connection_;
+  LeaseSlot* slot_ = nullptr;
+  const Connection* connection_ = nullptr;
 };
 
 // True from a successful connect until the connection ends.
@@ -84,12 +95,20 @@ extern std::atomic<bool> connectLockReady;
 // when there was one, otherwise the failure's code.
 HRESULT connectServer();
 
+// How long ending a connection waits for its calls in flight: the system
+// property vardelon.link.disconnectTimeout, else the environment variable
+// VARDELON_LINK_DISCONNECT_TIMEOUT, in milliseconds (up to a day); 5 seconds
+// without either, or for a value that is not a whole number from 0.
+std::chrono::milliseconds endWaitLimit(JNIEnv* env);
+
 // Ends `which` (any connection when null) if it is still the current one:
 // waits for the calls in flight on other threads, then gives back the
-// references and, on the thread that began it, the COM initialisation. Two
-// threads ending it at once end it once; true when this call ended it.
-// References of another apartment than the calling thread's wait for a
-// thread of theirs (apartment_release.h).
-bool endConnection(const Connection* which = nullptr);
+// references and, on the thread that began it, the COM initialisation. When
+// calls are still in flight after the wait's limit, the connection is given
+// up instead and a line says so. The limit is read only when there are
+// calls to wait for. Two threads ending it at once end it once; true when
+// this call ended it. References of another apartment than the calling
+// thread's wait for a thread of theirs (apartment_release.h).
+bool endConnection(JNIEnv* env, const Connection* which = nullptr);
 
 }  // namespace vardelon

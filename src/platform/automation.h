@@ -10,6 +10,7 @@
 #else
 #include "portable/bstr.h"
 #include "portable/com.h"
+#include "portable/condition_variable.h"
 #include "portable/critical_section.h"
 #include "portable/current_thread.h"
 #include "portable/live_counts.h"

@@ -1457,6 +1457,45 @@ void interfaceTable() {
   });
 }
 
+// ---- condition variables --------------------------------------------------
+
+std::string sleepOutcome(BOOL slept) {
+  return slept ? std::string("TRUE") : "FALSE error=" + std::to_string(GetLastError());
+}
+
+void conditionVariables() {
+  section("condition variables");
+  CRITICAL_SECTION lock;
+  CONDITION_VARIABLE changed;
+  InitializeCriticalSection(&lock);
+  InitializeConditionVariable(&changed);
+
+  EnterCriticalSection(&lock);
+  row("sleep 0 ms unwoken", sleepOutcome(SleepConditionVariableCS(&changed, &lock, 0)));
+  row("sleep 20 ms unwoken", sleepOutcome(SleepConditionVariableCS(&changed, &lock, 20)));
+  BOOL enteredElsewhere = TRUE;
+  onFreshThread([&] {
+    enteredElsewhere = TryEnterCriticalSection(&lock);
+    if (enteredElsewhere) LeaveCriticalSection(&lock);
+  });
+  row("section held again after the sleep", yes(!enteredElsewhere));
+
+  // The waker can enter only while the sleeper has given the section up.
+  bool told = false;
+  std::thread waker([&] {
+    EnterCriticalSection(&lock);
+    told = true;
+    WakeAllConditionVariable(&changed);
+    LeaveCriticalSection(&lock);
+  });
+  BOOL slept = TRUE;
+  while (!told && slept) slept = SleepConditionVariableCS(&changed, &lock, INFINITE);
+  row("sleep woken by another thread", sleepOutcome(slept) + " told=" + yes(told));
+  LeaveCriticalSection(&lock);
+  waker.join();
+  DeleteCriticalSection(&lock);
+}
+
 }  // namespace
 
 int main() {
@@ -1478,6 +1517,7 @@ int main() {
   apartments();
   apartmentTypes();
   interfaceTable();
+  conditionVariables();
   std::printf("end | %d cases\n", caseCount);
   return 0;
 }

@@ -240,6 +240,23 @@ void ScriptedServer::slowCreation(std::chrono::milliseconds delay) {
   creationDelay_ = delay;
 }
 
+void ScriptedServer::holdCalls(ServerMember member) {
+  std::lock_guard lock(mutex_);
+  holding_.insert(member);
+}
+
+bool ScriptedServer::awaitHeldCalls(std::size_t count) {
+  std::unique_lock lock(mutex_);
+  return heldCallsChanged_.wait_for(lock, std::chrono::minutes(1),
+                                    [&] { return heldCalls_ >= count; });
+}
+
+void ScriptedServer::finishHeldCalls() {
+  std::lock_guard lock(mutex_);
+  holding_.clear();
+  heldCallsChanged_.notify_all();
+}
+
 std::vector<RecordedCall> ScriptedServer::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
@@ -262,6 +279,8 @@ void ScriptedServer::reset() {
   refuseDispatch_ = false;
   creationFailure_ = S_OK;
   creationDelay_ = std::chrono::milliseconds{0};
+  holding_.clear();
+  heldCallsChanged_.notify_all();
   calls_.clear();
   lookups_.clear();
 }
@@ -304,7 +323,8 @@ ULONG ScriptedServer::release(std::size_t object, Face face) {
   ObjectCounts& counts = counts_.at(object);
   ++counts.releases;
   --(face == Face::Unknown ? counts.unknownReferences : counts.dispatchReferences);
-  return static_cast<ULONG>(--counts.references);
+  if (--counts.references == 0 && counts.callsHeld > 0) counts.releasedUnderACall = true;
+  return static_cast<ULONG>(counts.references);
 }
 
 bool ScriptedServer::refusesDispatch() const {
@@ -373,6 +393,16 @@ void changeReferenced(const DISPPARAMS* parameters, const ReferencedChange& chan
 
 }  // namespace
 
+void ScriptedServer::holdCall(std::unique_lock<std::mutex>& lock, std::size_t object,
+                              ServerMember member) {
+  ++heldCalls_;
+  ++counts_.at(object).callsHeld;
+  heldCallsChanged_.notify_all();
+  heldCallsChanged_.wait(lock, [&] { return holding_.count(member) == 0; });
+  --counts_.at(object).callsHeld;
+  --heldCalls_;
+}
+
 HRESULT ScriptedServer::invoke(std::size_t object, DISPID dispId, REFIID riid, LCID locale,
                                WORD flags, DISPPARAMS* parameters, VARIANT* result,
                                EXCEPINFO* exception, UINT* argumentError) {
@@ -399,9 +429,10 @@ HRESULT ScriptedServer::invoke(std::size_t object, DISPID dispId, REFIID riid, L
   const std::optional<ServerMember> member = call.member;
   Answer reply;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     calls_.push_back(std::move(call));
     if (!member) return DISP_E_MEMBERNOTFOUND;
+    if (holding_.count(*member) != 0) holdCall(lock, object, *member);
     if (auto scripted = answers_.find(*member); scripted != answers_.end()) {
       reply = scripted->second;
     }

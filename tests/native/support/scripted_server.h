@@ -21,6 +21,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -148,6 +149,8 @@ struct ObjectCounts {
   long dispatchReferences = 0;
   int addRefs = 0;
   int releases = 0;
+  int callsHeld = 0;                // inside the server now (holdCalls)
+  bool releasedUnderACall = false;  // the last reference went while one was held
 };
 
 // Points AUTOMATION_REGISTRY at a temporary .reg file for its lifetime and
@@ -187,12 +190,20 @@ class ScriptedServer {
   // The class factory makes an object, gives it back and fails with `result`.
   void failCreation(HRESULT result);
   void slowCreation(std::chrono::milliseconds delay);
+  // Calls of `member` stay inside the server, once recorded, until
+  // finishHeldCalls(), as an application that hangs in a call does.
+  // awaitHeldCalls is true once `count` of them are inside (false after a
+  // minute).
+  void holdCalls(ServerMember member);
+  bool awaitHeldCalls(std::size_t count);
+  void finishHeldCalls();
 
   std::vector<RecordedCall> calls() const;
   std::vector<NameLookup> lookups() const;
   std::vector<ObjectCounts> objects() const;  // one per object made, in order
 
-  // Forgets the script (answers, lacking members, failures, delay) and the
+  // Forgets the script (answers, lacking members, failures, delay, held
+  // calls, which return) and the
   // records (calls, lookups), clearing their VARIANTs. Objects and their
   // counts stay until the server goes.
   void reset();
@@ -216,11 +227,15 @@ class ScriptedServer {
   bool refusesDispatch() const;
   HRESULT lookUp(std::size_t object, REFIID riid, LPOLESTR* names, UINT count, LCID locale,
                  DISPID* ids);
+  void holdCall(std::unique_lock<std::mutex>& lock, std::size_t object, ServerMember member);
   HRESULT invoke(std::size_t object, DISPID dispId, REFIID riid, LCID locale, WORD flags,
                  DISPPARAMS* parameters, VARIANT* result, EXCEPINFO* exception,
                  UINT* argumentError);
 
   mutable std::mutex mutex_;
+  std::condition_variable heldCallsChanged_;
+  std::set<ServerMember> holding_;
+  std::size_t heldCalls_ = 0;
   std::map<ServerMember, Answer> answers_;
   std::set<ServerMember> lacking_;
   bool refuseDispatch_ = false;
