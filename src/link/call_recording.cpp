@@ -27,13 +27,16 @@ std::atomic<CallRecording*>& current() {
 }  // namespace
 
 CallRecording* CallRecording::active(JNIEnv* env) {
-  static std::once_flag decided;
-  std::call_once(decided, [env] {
+  // Decided by the first call. Later calls pay one load for the decision: a
+  // function's static, not std::call_once, which calls into the thread library.
+  static const bool decided = [env] {
     if (std::FILE* file = openSwitchFile(env, "vardelon.link.record", "VARDELON_LINK_RECORD",
                                          automation::PrivateFileUse::Empty, "recording")) {
       current().store(new CallRecording(file));
     }
-  });
+    return true;
+  }();
+  (void)decided;
   return current().load(std::memory_order_acquire);
 }
 

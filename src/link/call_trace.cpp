@@ -1,6 +1,7 @@
 #include "link/call_trace.h"
 
-#include <mutex>
+#include <cstdio>
+#include <string>
 
 #include "link/file_switch.h"
 #include "link/formatted_text.h"
@@ -62,15 +63,18 @@ void appendWallClock(std::string& line) {
 std::atomic<CallTrace*> CallTrace::decided_{nullptr};
 
 CallTrace* CallTrace::active(JNIEnv* env) {
-  static std::once_flag decided;
-  std::call_once(decided, [env] {
+  // Decided by the first call. Later calls pay one load for the decision: a
+  // function's static, not std::call_once, which calls into the thread library.
+  static const bool decided = [env] {
     if (std::FILE* file = openSwitchFile(env, "vardelon.link.trace", "VARDELON_LINK_TRACE",
                                          automation::PrivateFileUse::Append, "trace")) {
       const std::string text =
           switchValue(env, "vardelon.link.trace.text", "VARDELON_LINK_TRACE_TEXT");
       decided_.store(new CallTrace(env, file, text.empty() || text == "content"));
     }
-  });
+    return true;
+  }();
+  (void)decided;
   return decided_.load(std::memory_order_acquire);
 }
 

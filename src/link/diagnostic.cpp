@@ -69,7 +69,7 @@ struct DiagnosticDelivery {
   }
 };
 
-DiagnosticScope::DiagnosticScope(JNIEnv* env, const char* method, CallSubject subject)
+DiagnosticScope::DiagnosticScope(JNIEnv* env, const char* method, const CallSubject& subject)
     : env_(env), method_(method), subject_(subject), outer_(innermost) {
   innermost = this;
 }

@@ -23,7 +23,7 @@ struct CallSubject {
 // reports while this lives. Scopes nest; the innermost one counts.
 class DiagnosticScope {
  public:
-  DiagnosticScope(JNIEnv* env, const char* method, CallSubject subject = {});
+  DiagnosticScope(JNIEnv* env, const char* method, const CallSubject& subject = {});
   DiagnosticScope(const DiagnosticScope&) = delete;
   DiagnosticScope& operator=(const DiagnosticScope&) = delete;
   ~DiagnosticScope();

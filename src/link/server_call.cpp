@@ -29,7 +29,7 @@ struct ExceptionRecord : EXCEPINFO {
 
 }  // namespace
 
-ServerCall::ServerCall(JNIEnv* env, ServerMember member, CallSubject subject)
+ServerCall::ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subject)
     : env_(env), scope_(env, memberRow(member).javaMethod, subject), member_(member) {
   // A connection ended from another apartment left its references to this one's calls.
   releaseWaitingHere();

@@ -21,7 +21,7 @@ class ServerCall {
   // Vardelon" when the member's row says so. Java arguments are looked at
   // only after this. Every diagnostic until the call ends names the member's
   // Java method and `subject`.
-  ServerCall(JNIEnv* env, ServerMember member, CallSubject subject = {});
+  ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subject = {});
 
   explicit operator bool() const { return static_cast<bool>(lease_); }
 

@@ -36,7 +36,11 @@ package com.mintova.vardelon;
  * <p>One connection serves the whole process and every instance of this class. Ending it ({@link
  * #disconnect()}, {@link #quit()}, {@link #close()}) while other threads are inside methods of
  * this class waits for their calls to the application; a call that starts afterwards finds no
- * connection. Ending it twice ends it once.
+ * connection. Ending it twice ends it once. The wait lasts 5 seconds at most ({@code
+ * -Dvardelon.link.disconnectTimeout=<milliseconds>} changes it): a call still inside the
+ * application then keeps its connection, which is given up unreleased with the line "Vardelon did
+ * not return from %ld call(s) within %lld ms; their connection is given up unreleased", and the
+ * next {@link #connect()} makes a new one.
  */
 public class VardelonLink implements AutoCloseable {
   /** Passed by the library for a field a diagnostic does not have. */
@@ -108,7 +112,11 @@ public class VardelonLink implements AutoCloseable {
    */
   public native boolean connect();
 
-  /** Ends the connection and lets go of the application, if connected; otherwise does nothing. */
+  /**
+   * Ends the connection and lets go of the application, if connected; otherwise does nothing.
+   * Waits for the calls other threads have inside the application, up to the limit the class
+   * comment describes.
+   */
   public native void disconnect();
 
   /**
