@@ -3,9 +3,11 @@ package com.mintova.vardelon;
 import java.io.File;
 import java.io.IOException;
 import java.nio.channels.FileChannel;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.FileAlreadyExistsException;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.nio.file.Paths;
 import java.nio.file.StandardOpenOption;
 import java.nio.file.attribute.FileAttribute;
 import java.nio.file.attribute.PosixFilePermission;
@@ -20,12 +22,19 @@ import java.util.regex.Pattern;
  * The folder one process extracts into: a new "vardelon-link-" folder with sixteen random hex
  * digits, which only its owner can open, deleted with its files when the virtual machine exits
  * where the system allows it. It holds a copy of the index, which tells {@link StaleFolders} what
- * to delete, and a lock file locked for as long as the virtual machine lives, which tells it to
- * keep away.
+ * to delete, a lock file locked for as long as the virtual machine lives, which tells it to
+ * keep away, and the number of the process that made it: a record lock belongs to the process,
+ * and a check of the lock by another copy of these classes in the same process (a second class
+ * loader) would release it on closing the file, so such a copy must know the folder as its own
+ * without opening the lock.
  */
 final class ExtractionFolder {
   static final Pattern NAME = Pattern.compile("vardelon-link-[0-9a-f]{16}");
   static final String LOCK_NAME = "lock";
+  static final String PROCESS_NAME = "process";
+
+  /** This process's number where the system names it (Linux's /proc/self), else null. */
+  static final String OWN_PROCESS = ownProcess();
 
   private static final String PREFIX = "vardelon-link-";
   private static final SecureRandom RANDOM = new SecureRandom();
@@ -43,6 +52,10 @@ final class ExtractionFolder {
   static ExtractionFolder create(Path parent, byte[] index) throws IOException {
     Path folder = createUniqueFolder(parent);
     folder.toFile().deleteOnExit();
+    if (OWN_PROCESS != null) {
+      writeOwnerOnly(
+          folder.resolve(PROCESS_NAME), (OWN_PROCESS + "\n").getBytes(StandardCharsets.US_ASCII));
+    }
     Path lock = folder.resolve(LOCK_NAME);
     // Registered after the folder, so deleted before it.
     register(lock);
@@ -51,12 +64,24 @@ final class ExtractionFolder {
       HELD.add(channel);
     }
     channel.lock();
-    Path copy = folder.resolve(PackedNatives.INDEX_NAME);
-    register(copy);
-    Files.write(createOwnerOnlyFile(copy), index, StandardOpenOption.WRITE);
-    makeReadOnly(copy);
+    writeOwnerOnly(folder.resolve(PackedNatives.INDEX_NAME), index);
     StaleFolders.remove(parent, folder);
     return new ExtractionFolder(folder);
+  }
+
+  private static void writeOwnerOnly(Path file, byte[] content) throws IOException {
+    register(file);
+    Files.write(createOwnerOnlyFile(file), content, StandardOpenOption.WRITE);
+    makeReadOnly(file);
+  }
+
+  private static String ownProcess() {
+    try {
+      String self = Files.readSymbolicLink(Paths.get("/proc/self")).toString();
+      return self.matches("\\d{1,10}") ? self : null;
+    } catch (IOException | RuntimeException e) {
+      return null;
+    }
   }
 
   /** Registers a file of the folder for deletion when the virtual machine exits. */

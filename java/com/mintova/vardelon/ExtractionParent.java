@@ -90,6 +90,32 @@ final class ExtractionParent {
     }
   }
 
+  /**
+   * Why a library file the user named may not be loaded, or null: another user could replace it,
+   * or rename or replace something on the way to it, as {@link #examine} tells of folders.
+   */
+  static String whyUnsafeToLoad(Path file) throws IOException {
+    if (!Files.isRegularFile(file)) {
+      return Files.exists(file) ? "not a regular file" : "does not exist";
+    }
+    Path real = file.toRealPath();
+    String folder = examine(real.getParent()).why;
+    if (folder != null) {
+      return "not safe to load: its folder " + real.getParent() + " " + folder;
+    }
+    if (posix()) {
+      int owner = (Integer) Files.getAttribute(real, "unix:uid");
+      int mode = (Integer) Files.getAttribute(real, "unix:mode");
+      if (owner != 0 && owner != currentUid()) {
+        return "not safe to load: belongs to another user";
+      }
+      if ((mode & WRITABLE_BY_OTHERS) != 0) {
+        return "not safe to load: writable by other users";
+      }
+    }
+    return null;
+  }
+
   /** A folder examined: its real path, and why it may not hold extraction folders, or null. */
   private static final class Verdict {
     final Path real;

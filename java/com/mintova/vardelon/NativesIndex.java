@@ -1,6 +1,7 @@
 package com.mintova.vardelon;
 
 import java.io.BufferedReader;
+import java.io.ByteArrayOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
@@ -33,6 +34,12 @@ final class NativesIndex {
   private static final Pattern LINE =
       Pattern.compile("(\\d{1,18}) ([0-9a-fA-F]{64}) ((?!\\.)[\\w.+-]+)");
 
+  /**
+   * The largest index read: a line per packed file is a few hundred bytes at most, and an index
+   * that someone else could make larger must not fill the memory.
+   */
+  static final int MAX_BYTES = 64 * 1024;
+
   final List<Entry> entries;
 
   private NativesIndex(List<Entry> entries) {
@@ -61,6 +68,22 @@ final class NativesIndex {
       }
     }
     return new NativesIndex(entries);
+  }
+
+  /**
+   * Reads an index's bytes, refusing one larger than {@link #MAX_BYTES}; `where` names it in
+   * messages.
+   */
+  static byte[] readCapped(InputStream stream, String where) throws IOException {
+    ByteArrayOutputStream out = new ByteArrayOutputStream();
+    byte[] buffer = new byte[4096];
+    for (int read = stream.read(buffer); read >= 0; read = stream.read(buffer)) {
+      out.write(buffer, 0, read);
+      if (out.size() > MAX_BYTES) {
+        throw new IOException(where + " is larger than " + MAX_BYTES + " bytes");
+      }
+    }
+    return out.toByteArray();
   }
 
   /** The entry of a file name, or null. */

@@ -1,20 +1,14 @@
 package com.mintova.vardelon;
 
 import java.io.ByteArrayInputStream;
-import java.io.ByteArrayOutputStream;
 import java.io.File;
-import java.io.FileNotFoundException;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.OutputStream;
-import java.net.URISyntaxException;
-import java.net.URL;
-import java.net.URLConnection;
 import java.nio.file.Files;
 import java.nio.file.LinkOption;
 import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
-import java.security.CodeSource;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
 import java.util.ArrayList;
@@ -24,8 +18,9 @@ import java.util.Locale;
 /**
  * The native libraries packed inside the jar, under
  * com/mintova/vardelon/natives/&lt;os&gt;-&lt;arch&gt;/ beside this class: each folder holds the
- * files and their {@link NativesIndex}. They are read from this class's own jar (or class folder),
- * never through the class path, so that no other jar can put its files in their place. Extraction
+ * files and their {@link NativesIndex}. They are read from this class's own jar (or class folder,
+ * a {@link NativesSource}), never through the class path, so that no other jar can put its files
+ * in their place. Extraction
  * puts every file of the running platform's folder into a new {@link ExtractionFolder}, so that the
  * library finds its neighbours beside it.
  */
@@ -35,11 +30,6 @@ final class PackedNatives {
 
   /** Where the platform folders lie, relative to this class's package. */
   static final String NATIVES_FOLDER = "natives/";
-
-  private static final String PACKAGE_PATH =
-      PackedNatives.class.getName()
-          .substring(0, PackedNatives.class.getName().lastIndexOf('.') + 1)
-          .replace('.', '/');
 
   private PackedNatives() {}
 
@@ -67,25 +57,7 @@ final class PackedNatives {
 
   /** The packed folder of a platform as the jar names it, for messages. */
   static String packedPath(String platformFolder) {
-    return PACKAGE_PATH + NATIVES_FOLDER + platformFolder + "/";
-  }
-
-  /** The jar or class folder that holds this class, for messages. */
-  static String codeLocation() {
-    URL location = ownCodeSource();
-    if (location == null) {
-      return "the class path";
-    }
-    try {
-      return new File(location.toURI()).getPath();
-    } catch (URISyntaxException | IllegalArgumentException e) {
-      return location.toString();
-    }
-  }
-
-  private static URL ownCodeSource() {
-    CodeSource source = PackedNatives.class.getProtectionDomain().getCodeSource();
-    return source == null ? null : source.getLocation();
+    return NativesSource.PACKAGE_PATH + NATIVES_FOLDER + platformFolder + "/";
   }
 
   /**
@@ -94,17 +66,19 @@ final class PackedNatives {
    * library last. Loading each by its full path leaves no search path a say in which file the
    * library links to.
    *
-   * @throws IOException saying why, when the folder is not packed, the index is damaged, no safe
-   *     folder is at hand, or a file cannot be extracted whole and unchanged
+   * @throws NotPackedException when this jar carries no libraries for the platform
+   * @throws IOException saying why, when the index is damaged, no safe folder is at hand, or a
+   *     file cannot be extracted whole and unchanged
    */
-  static List<File> extract(String platformFolder) throws IOException {
-    URL folder = packedFolder(platformFolder);
+  static List<File> extract(NativesSource source, String platformFolder) throws IOException {
+    String folder = NATIVES_FOLDER + platformFolder + "/";
     String indexPath = "/" + packedPath(platformFolder) + INDEX_NAME;
     byte[] indexBytes;
-    try (InputStream stream = open(new URL(folder, INDEX_NAME))) {
-      indexBytes = readAll(stream);
-    } catch (FileNotFoundException e) {
-      throw new IOException("not packed for this platform", e);
+    try (InputStream stream = source.open(folder + INDEX_NAME)) {
+      if (stream == null) {
+        throw new NotPackedException();
+      }
+      indexBytes = NativesIndex.readCapped(stream, indexPath);
     }
     NativesIndex index = NativesIndex.read(new ByteArrayInputStream(indexBytes), indexPath);
     String libraryName = System.mapLibraryName(NativeLibraryLoader.LIBRARY_NAME);
@@ -112,13 +86,17 @@ final class PackedNatives {
       throw new IOException("the index lists no " + libraryName);
     }
     ExtractionFolder target = ExtractionFolder.create(ExtractionParent.choose(), indexBytes);
-    LoaderTrace.step("extracting " + packedPath(platformFolder) + " of " + codeLocation() + " into "
-        + target.path);
+    LoaderTrace.step("extracting " + packedPath(platformFolder) + " of " + source.location
+        + " into " + target.path);
     List<File> files = new ArrayList<File>();
     File library = null;
     for (NativesIndex.Entry entry : index.entries) {
-      File file = extractFile(new URL(folder, entry.name), target.path.resolve(entry.name), entry,
-          "/" + packedPath(platformFolder) + entry.name);
+      InputStream stream = source.open(folder + entry.name);
+      if (stream == null) {
+        throw new IOException("/" + packedPath(platformFolder) + entry.name
+            + " is listed in the index but not packed");
+      }
+      File file = extractFile(stream, target.path.resolve(entry.name), entry);
       if (entry.name.equals(libraryName)) {
         library = file;
       } else {
@@ -129,46 +107,20 @@ final class PackedNatives {
     return files;
   }
 
-  /**
-   * The URL of a platform folder inside the jar or class folder this class came from: a class
-   * path lookup would take the first jar that holds the name, whichever it is.
-   */
-  private static URL packedFolder(String platformFolder) throws IOException {
-    String relative = NATIVES_FOLDER + platformFolder + "/";
-    URL location = ownCodeSource();
-    if (location == null) {
-      URL own = PackedNatives.class.getResource(PackedNatives.class.getSimpleName() + ".class");
-      if (own == null) {
-        throw new IOException("not packed for this platform");
-      }
-      return new URL(own, relative);
-    }
-    if (location.getPath().endsWith("/")) {
-      return new URL(location, PACKAGE_PATH + relative);
-    }
-    return new URL("jar:" + location + "!/" + PACKAGE_PATH + relative);
-  }
+  /** The jar holds no libraries for the running platform. */
+  static final class NotPackedException extends IOException {
+    private static final long serialVersionUID = 1L;
 
-  private static InputStream open(URL url) throws IOException {
-    URLConnection connection = url.openConnection();
-    // A fresh read of the jar each time, and nothing left open once the stream is closed.
-    connection.setUseCaches(false);
-    return connection.getInputStream();
+    NotPackedException() { super("not packed for this platform"); }
   }
 
   /**
    * Writes one packed file, read-only for its owner, and checks what landed on disk against the
    * index once it is closed: in a folder that no one else can write to, the checked file is the
-   * one that loads.
+   * one that loads. A file longer than the index says is not read to its end: one byte more tells.
    */
-  private static File extractFile(
-      URL source, Path target, NativesIndex.Entry entry, String resource) throws IOException {
-    InputStream stream;
-    try {
-      stream = open(source);
-    } catch (FileNotFoundException e) {
-      throw new IOException(resource + " is listed in the index but not packed", e);
-    }
+  private static File extractFile(InputStream stream, Path target, NativesIndex.Entry entry)
+      throws IOException {
     // Registered after the folder, so deleted before it.
     ExtractionFolder.register(target);
     long copied = 0;
@@ -176,12 +128,21 @@ final class PackedNatives {
          OutputStream out = Files.newOutputStream(
              ExtractionFolder.createOwnerOnlyFile(target), StandardOpenOption.WRITE)) {
       byte[] buffer = new byte[64 * 1024];
-      for (int read = in.read(buffer); read >= 0; read = in.read(buffer)) {
+      long limit = entry.size + 1;
+      while (copied < limit) {
+        int read = in.read(buffer, 0, (int) Math.min(buffer.length, limit - copied));
+        if (read < 0) {
+          break;
+        }
         out.write(buffer, 0, read);
         copied += read;
       }
     }
     ExtractionFolder.makeReadOnly(target);
+    if (copied > entry.size) {
+      throw new IOException(
+          target.getFileName() + " is longer than the " + entry.size + " bytes the index says");
+    }
     if (copied != entry.size || Files.size(target) != entry.size) {
       throw new IOException("extracted " + copied + " bytes of " + target.getFileName()
           + ", the index says " + entry.size);
@@ -194,15 +155,6 @@ final class PackedNatives {
     LoaderTrace.step(
         "extracted " + target + " (" + entry.size + " bytes, SHA-256 " + sha256 + " as listed)");
     return target.toFile();
-  }
-
-  private static byte[] readAll(InputStream in) throws IOException {
-    ByteArrayOutputStream out = new ByteArrayOutputStream();
-    byte[] buffer = new byte[4096];
-    for (int read = in.read(buffer); read >= 0; read = in.read(buffer)) {
-      out.write(buffer, 0, read);
-    }
-    return out.toByteArray();
   }
 
   private static String sha256(Path file) throws IOException {

@@ -204,6 +204,7 @@ class ExtractionSafetyTest {
       Map<String, String> expected = new TreeMap<>();
       expected.put("index", "r--------");
       expected.put("lock", "rw-------");
+      expected.put("process", "r--------");
       expected.put("libVardelonLink.so", "r--------");
       expected.put("libportable_automation.so", "r--------");
       assertEquals(expected, listing(extracted));
@@ -257,6 +258,54 @@ class ExtractionSafetyTest {
             "nothing extracted where the attacker could reach it");
       }
     }
+  }
+
+  @Test
+  void aRefusedExtractionDoesNotFallBackOnTheSearchPathUnlessAsked() throws Exception {
+    // Another user squats the folder the victim names and plants a library where the victim's
+    // search path (LD_LIBRARY_PATH, and the working folder through its empty entry) looks.
+    try (OtherUser attacker = OtherUser.create()) {
+      Path squatted = folderOf(folder.resolve("squatted"), "755", attacker.uid);
+      Path planted = folderOf(folder.resolve("planted"), "755", -1);
+      for (String name : Arrays.asList("libVardelonLink.so", "libportable_automation.so")) {
+        Files.copy(LIBRARY.resolveSibling(name), planted.resolve(name));
+      }
+      chown(attacker.uid, planted);
+      Path temporary = folderOf(folder.resolve("tmp"), "700", -1);
+      LoaderRun victim = new LoaderRun(LINK_JAR)
+                             .options("-Djava.io.tmpdir=" + temporary, "-Duser.home=" + home,
+                                 "-Dvardelon.link.tmpdir=" + squatted)
+                             .environment("LD_LIBRARY_PATH", planted + ":")
+                             .in(planted);
+      Outcome refused = victim.run();
+      assertEquals(3, refused.exitCode, refused::message);
+      assertEquals("Cannot load the VardelonLink native library; tried -Dvardelon.link.library (not"
+              + " set); com/mintova/vardelon/natives/linux-x86_64/ in " + LINK_JAR
+              + " (-Dvardelon.link.tmpdir=" + squatted
+              + " is not safe to extract into: belongs to another user)"
+              + NativeLibraryLoaderTest.NO_FALLBACK,
+          refused.message());
+
+      Outcome asked = victim.options("-Dvardelon.link.useLibraryPath=true").run();
+      assertEquals(Arrays.asList(planted, planted), asked.folders(), asked::message);
+    }
+  }
+
+  @Test
+  void aFolderTheSystemCannotNameEndsAsAnUnsatisfiedLinkError() throws Exception {
+    // Under the C locale file names are ASCII: "caf\u00e9" cannot become one.
+    Outcome outcome = run(folderOf(folder.resolve("tmp"), "700", -1),
+        "-Dvardelon.test.set.vardelon.link.tmpdir=" + folder + "/caf\\u00e9")
+                          .environment("LC_ALL", "C")
+                          .environment("LANG", "C")
+                          .run();
+    assertEquals(3, outcome.exitCode, outcome::message);
+    assertTrue(
+        outcome.message().startsWith("Cannot load the VardelonLink native library; tried"
+            + " -Dvardelon.link.library (not set); com/mintova/vardelon/natives/linux-x86_64/"
+            + " in " + LINK_JAR + " (Malformed input or input contains unmappable"),
+        outcome::message);
+    assertTrue(outcome.message().endsWith(NativeLibraryLoaderTest.NO_FALLBACK), outcome::message);
   }
 
   private static String java() {

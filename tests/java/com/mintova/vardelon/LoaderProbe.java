@@ -13,12 +13,19 @@ import java.util.Set;
  * for each VardelonLink file the process has mapped (the library and the automation layer), its
  * path, its folder's permissions and its own; or the loader's error message, and exits with 3.
  * With the argument "hold" it then prints "holding" and keeps running until its standard input
- * ends.
+ * ends. Each system property "vardelon.test.set.NAME" sets NAME before loading, its value's
+ * "\\uXXXX" turned into characters: a command line under the C locale cannot carry them.
  */
 public final class LoaderProbe {
   private LoaderProbe() {}
 
   public static void main(String[] args) throws IOException {
+    String prefix = "vardelon.test.set.";
+    for (String name : System.getProperties().stringPropertyNames()) {
+      if (name.startsWith(prefix)) {
+        System.setProperty(name.substring(prefix.length()), unescape(System.getProperty(name)));
+      }
+    }
     try {
       NativeLibraryLoader.load();
     } catch (UnsatisfiedLinkError e) {
@@ -36,6 +43,19 @@ public final class LoaderProbe {
         // Until the test closes the stream.
       }
     }
+  }
+
+  private static String unescape(String value) {
+    StringBuilder out = new StringBuilder();
+    for (int i = 0; i < value.length(); i++) {
+      if (value.startsWith("\\u", i) && i + 6 <= value.length()) {
+        out.append((char) Integer.parseInt(value.substring(i + 2, i + 6), 16));
+        i += 5;
+      } else {
+        out.append(value.charAt(i));
+      }
+    }
+    return out.toString();
   }
 
   private static String permissions(Path path) throws IOException {

@@ -127,8 +127,35 @@ class NativeLibraryLoaderTest {
                               option.replace("LIBRARY_FOLDER", LIBRARY.getParent().toString()))
                           .run();
     assertEquals(3, outcome.exitCode, outcome::message);
-    assertEquals("Cannot load the VardelonLink native library; tried " + PROPERTY + missing + " ("
-            + "Can't load library: " + missing + ")" + ADVICE,
+    assertEquals("Cannot load the VardelonLink native library; tried " + PROPERTY + missing
+            + " (does not exist)" + ADVICE,
+        outcome.message());
+  }
+
+  @ParameterizedTest(name = "{0}")
+  // clang-format off
+  @CsvSource(delimiter = '|', value = {
+      "a relative name            | libVardelonLink.so | not an absolute path",
+      "a folder open to all       | open/libVardelonLink.so | not safe to load: its folder FOLDER/open is writable by other users",
+      "a file open to all         | writable/libVardelonLink.so | not safe to load: writable by other users",
+      "a folder, not a file       | open | not a regular file"})
+  void aNamedFileIsRefusedWhereAnotherUserCouldChangeIt(
+      String what, String named, String why) throws Exception {
+    // clang-format on
+    for (String sub : Arrays.asList("open", "writable")) {
+      Path copy = Files.createDirectories(folder.resolve(sub)).resolve(LIBRARY.getFileName());
+      Files.copy(LIBRARY, copy);
+      Files.copy(LIBRARY.resolveSibling("libportable_automation.so"),
+          copy.resolveSibling("libportable_automation.so"));
+    }
+    OtherUser.run("chmod", "777", folder.resolve("open").toString());
+    OtherUser.run("chmod", "666", folder.resolve("writable/libVardelonLink.so").toString());
+    String value = named.startsWith("lib") ? named : folder.resolve(named).toString();
+    Outcome outcome =
+        new LoaderRun(jarCopy()).options(PROPERTY + value).in(folder.resolve("open")).run();
+    assertEquals(3, outcome.exitCode, outcome::message);
+    assertEquals("Cannot load the VardelonLink native library; tried " + PROPERTY + value + " ("
+            + why.replace("FOLDER", folder.toRealPath().toString()) + ")" + ADVICE,
         outcome.message());
   }
 
@@ -220,7 +247,15 @@ class NativeLibraryLoaderTest {
         outcome::message);
   }
 
-  /** Every place fails: the message names each and why; `jar` is a changed shipped jar. */
+  static final String NO_FALLBACK = "; not java.library.path, as the jar carries the libraries of"
+      + " linux-x86_64. Set -Dvardelon.link.tmpdir=<folder> to a folder that only you (or root) can"
+      + " write to, -Dvardelon.link.library=<file>, or -Dvardelon.link.useLibraryPath=true to look"
+      + " on java.library.path.";
+
+  /**
+   * Every place fails: the message names each and why; `jar` is a changed shipped jar. A jar
+   * without this platform's libraries goes on to java.library.path, one that has them does not.
+   */
   private void assertEveryPlaceNamed(Path jar, String packedFailure, String... options)
       throws Exception {
     Outcome outcome =
@@ -229,10 +264,12 @@ class NativeLibraryLoaderTest {
             .options("-Djava.io.tmpdir=" + temporary(), "-Djava.library.path=" + NOWHERE)
             .run();
     assertEquals(3, outcome.exitCode, outcome::message);
+    String rest = packedFailure.endsWith("(not packed for this platform)")
+        ? "; libVardelonLink.so on java.library.path=" + NOWHERE
+            + " (no VardelonLink in java.library.path: " + NOWHERE + ")" + ADVICE
+        : NO_FALLBACK;
     assertEquals("Cannot load the VardelonLink native library; tried -Dvardelon.link.library (not"
-            + " set); " + packedFailure.replace("JAR", jar.toString()) + "; libVardelonLink.so on"
-            + " java.library.path=" + NOWHERE + " (no VardelonLink in java.library.path: " + NOWHERE
-            + ")" + ADVICE,
+            + " set); " + packedFailure.replace("JAR", jar.toString()) + rest,
         outcome.message());
   }
 
@@ -251,23 +288,48 @@ class NativeLibraryLoaderTest {
   @ParameterizedTest
   // clang-format off
   @CsvSource(delimiter = '|', value = {
-      "5 <sha> libVardelonLink.so         | extracted <size> bytes of libVardelonLink.so, the index says 5",
+      "5 <sha> libVardelonLink.so         | libVardelonLink.so is longer than the 5 bytes the index says",
+      "999999999 <sha> libVardelonLink.so | extracted <size> bytes of libVardelonLink.so, the index says 999999999",
       "<size> <zero> libVardelonLink.so   | the SHA-256 of the extracted libVardelonLink.so is <sha>, the index says <zero>",
       "10 <sha> ../libVardelonLink.so     | bad line in /<natives>linux-x86_64/index: \"10 <sha> ../libVardelonLink.so\"",
       "ten <sha> libVardelonLink.so       | bad line in /<natives>linux-x86_64/index: \"ten <sha> libVardelonLink.so\"",
       "<size> libVardelonLink.so          | bad line in /<natives>linux-x86_64/index: \"<size> libVardelonLink.so\"",
       "<size> <sha> libMissing.so\\n<size> <sha> libVardelonLink.so | /<natives>linux-x86_64/libMissing.so is listed in the index but not packed",
-      "''                                 | the index lists no libVardelonLink.so"})
+      "''                                 | the index lists no libVardelonLink.so",
+      "<huge>                             | /<natives>linux-x86_64/index is larger than 65536 bytes"})
   void aDamagedJarSaysWhatIsWrong(String index, String why) throws Exception {
     // clang-format on
     String[][] replacements = {{"\\n", "\n"}, {"<size>", Long.toString(Files.size(LIBRARY))},
         {"<sha>", ExtractionSafetyTest.sha256(LIBRARY)},
-        {"<zero>", String.join("", Collections.nCopies(64, "0"))}, {"<natives>", NATIVES}};
+        {"<zero>", String.join("", Collections.nCopies(64, "0"))}, {"<natives>", NATIVES},
+        {"<huge>", String.join("", Collections.nCopies(70_000, "\n"))}};
     for (String[] replacement : replacements) {
       index = index.replace(replacement[0], replacement[1]);
       why = why.replace(replacement[0], replacement[1]);
     }
     Path jar = jarChanged(NATIVES + "linux-x86_64/index", index + "\n");
     assertEveryPlaceNamed(jar, NATIVES + "linux-x86_64/ in JAR (" + why + ")");
+  }
+
+  @Test
+  void aJarUnderAFolderEndingInABangIsReadItself() throws Exception {
+    // A jar: URL of this jar would be split at the first "!/" and read the file "shadow".
+    Path shadow = folder.resolve("shadow");
+    try (FileSystem zip = FileSystems.newFileSystem(
+             URI.create("jar:" + shadow.toUri()), Collections.singletonMap("create", "true"))) {
+      Path index = zip.getPath(NATIVES + "linux-x86_64/index");
+      Files.createDirectories(index.getParent());
+      Files.write(index, "1 libOther.so\n".getBytes(StandardCharsets.UTF_8));
+    }
+    Path jar = Files.copy(LINK_JAR,
+        Files.createDirectories(folder.resolve("shadow!")).resolve(LINK_JAR.getFileName()));
+    Outcome outcome = new LoaderRun(jar)
+                          .options("-Djava.io.tmpdir=" + temporary(),
+                              "-Djava.library.path=" + NOWHERE, "-Dvardelon.link.debug=true")
+                          .run();
+    Path extracted = outcome.extractedTo();
+    assertTrue(outcome.trace.contains(LoaderRun.TRACE_PREFIX + "extracting " + NATIVES
+                   + "linux-x86_64/ of " + jar + " into " + extracted),
+        outcome::message);
   }
 }
