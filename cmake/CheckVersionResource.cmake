@@ -1,7 +1,7 @@
 # check_version_resource(<file> <version>): the Windows module carries the
 # version resource of cmake/version.rc.in: file and product version
-# <version>.0 in its fixed part, and as text the product name, a description
-# and <version>. Read from the file's bytes, as GetFileVersionInfo reads them.
+# <version>.0 in its fixed part, and as text the product name, a description,
+# <version>, and the company and copyright as the jar's manifest names its vendor. Read from the file's bytes, as GetFileVersionInfo reads them.
 # Included by CheckWindowsExports.cmake.
 
 # utf16_hex(<variable> <text>): the hex digits of <text> in UTF-16LE (ASCII only).
@@ -76,12 +76,14 @@ function(check_version_resource file version)
     endif()
   endforeach()
 
-  foreach(key ProductName FileVersion ProductVersion FileDescription OriginalFilename)
+  foreach(key ProductName FileVersion ProductVersion FileDescription OriginalFilename CompanyName
+              LegalCopyright)
     resource_text(${key} "${resource}" ${key})
   endforeach()
   get_filename_component(name ${file} NAME)
   foreach(expected "ProductName=VardelonLink" "FileVersion=${version}"
-                   "ProductVersion=${version}" "OriginalFilename=${name}")
+                   "ProductVersion=${version}" "OriginalFilename=${name}"
+                   "CompanyName=Mintova" "LegalCopyright=Copyright (C) Mintova, Apache License 2.0")
     string(REGEX MATCH "^([^=]+)=(.*)$" pair "${expected}")
     if(NOT "${${CMAKE_MATCH_1}}" STREQUAL "${CMAKE_MATCH_2}")
       message(FATAL_ERROR "${file}: ${CMAKE_MATCH_1} is \"${${CMAKE_MATCH_1}}\", "

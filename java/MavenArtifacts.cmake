@@ -5,6 +5,18 @@
 # CMakeLists.txt after the shipped jar.
 set(maven_dir ${CMAKE_BINARY_DIR}/maven)
 set(maven_base ${maven_dir}/vardelon-link-${PROJECT_VERSION})
+# The addresses go in only when the build names both (top CMakeLists.txt).
+set(pom_addresses "")
+if(VARDELON_HOME_URL AND VARDELON_SCM_URL)
+  string(CONCAT pom_addresses
+    "  <url>${VARDELON_HOME_URL}</url>\n\n"
+    "  <scm>\n"
+    "    <url>${VARDELON_SCM_URL}</url>\n"
+    "    <connection>scm:git:${VARDELON_SCM_URL}</connection>\n"
+    "    <developerConnection>scm:git:${VARDELON_SCM_URL}</developerConnection>\n"
+    "    <tag>v${PROJECT_VERSION}</tag>\n"
+    "  </scm>\n\n")
+endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/maven/pom.xml.in ${maven_base}.pom @ONLY)
 set(legal_dir ${CMAKE_CURRENT_BINARY_DIR}/legal)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${legal_dir}/META-INF/LICENSE COPYONLY)

@@ -26,8 +26,11 @@ if(EXISTS ${jline_license})
   file(COPY_FILE ${jline_license} ${contents}/META-INF/LICENSE.jline)
 endif()
 
+# Java 24 and later warn when a class path jar loads a native library unless
+# the jar that is run allows it (JEP 472).
 file(WRITE ${STAGE_DIR}/manifest
   "Main-Class: ${MAIN_CLASS}\n"
+  "Enable-Native-Access: ALL-UNNAMED\n"
   "Implementation-Title: VardelonLink\n"
   "Implementation-Version: ${VERSION}\n")
 get_filename_component(output_dir ${OUTPUT_JAR} DIRECTORY)

@@ -9,7 +9,7 @@ packages=(cmake g++ make openjdk-17-jdk-headless googletest libgtest-dev libbenc
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 clang-format clang-tidy
           clang libclang-rt-14-dev g++-multilib maven libjline3-java tmux
           libmaven-install-plugin-java libmaven-compiler-plugin-java libmaven-resources-plugin-java
-          libexec-maven-plugin-java)
+          libexec-maven-plugin-java gnupg)
 
 # wine32 runs the 32-bit Windows checks, but only where the kernel runs 32-bit
 # programs. The probe is the smallest i386 Linux program: it exits with 0.

@@ -12,16 +12,31 @@
 #                                        console, a README
 #   debug/<os>-<arch>/<file>.debug       the debug information of every stripped native
 #
-#   scripts/release.sh
+#   <file>.sha256, .sha1, .md5                 the sums of every file above
+#   <file>.asc                                 its signature, with --sign
 #
-# It builds the windows-x86 and windows-x64 presets, then the release preset
-# (build/release). A release is the commit tagged v<version>: the script
-# prints the tag command and pushes nothing. scripts/maven-install.sh
-# installs dist/ into a Maven repository.
+#   scripts/release.sh [--sign <gpg key>]
+#
+# It refuses to start unless the version in CMakeLists.txt is CHANGELOG.md's
+# top released section, [Unreleased] is empty and the working tree is clean
+# (scripts/release/preflight.sh); then runs the quick test suite of the
+# default build (scripts/test.sh --quick), builds the windows-x86 and
+# windows-x64 presets, then the release preset (build/release). A release is
+# the commit tagged v<version>: the script prints the tag command and pushes
+# nothing. scripts/maven-install.sh installs dist/ into a Maven repository.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+key=
+if [ "${1:-}" = --sign ]; then
+  key=${2:?"--sign needs the gpg key to sign with"}
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/release.sh [--sign <gpg key>]" >&2
+  exit 2
+fi
+
+expected=$(scripts/release/preflight.sh)
+scripts/test.sh --quick
 
 for preset in windows-x86 windows-x64; do
   cmake --preset "$preset"
@@ -33,6 +48,7 @@ cmake --build --preset release
 build=build/release
 version=$(cat "$build/version.txt")
 name=vardelon-link-$version
+[ "$version" = "$expected" ] || { echo "built $version, expected $expected" >&2; exit 1; }
 
 rm -rf dist
 mkdir -p dist/debug
@@ -57,11 +73,13 @@ cp -n "$stage"/debug/x86/* dist/debug/windows-x86/
 cp -n "$stage"/debug/x64/* dist/debug/windows-x86_64/
 cp build/windows-x64/register-simulator.cmd build/windows-x64/unregister-simulator.cmd \
    "$stage/$name-windows/"
-cp "$build/lib/vardelon-console.jar" "$stage/$name-windows/"
+cp "$build/lib/vardelon-console.jar" "$build/maven/$name.jar" "$stage/$name-windows/"
 # Text files with Windows line ends, for Notepad.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' scripts/release/README-Windows.txt \
   > "$stage/$name-windows/README.txt"
 sed 's/$/\r/' LICENSE > "$stage/$name-windows/LICENSE.txt"
+sed 's/$/\r/' CHANGELOG.md > "$stage/$name-windows/CHANGELOG.md"
+sed 's/$/\r/' README.md > "$stage/$name-windows/VardelonLink-README.md"
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name-windows.zip" --format=zip "$name-windows")
 
 # The Linux simulator: the build's folder of it, with the server stripped.
@@ -75,6 +93,8 @@ cp "$build/simulator-linux/vardelon-simulator.reg" "$build/simulator-linux/READM
   "$build/lib/vardelon-console.jar" "$linux/$name-linux-simulator/"
 (cd "$linux" && tar czf "$OLDPWD/dist/$name-linux-simulator.tar.gz" "$name-linux-simulator")
 
+scripts/release/seal.sh dist ${key:+"$key"}
+
 echo
 echo "Release $version in dist/:"
 (cd dist && find . -type f -printf '%P\t%s bytes\n' | sort)
@@ -82,6 +102,6 @@ tag=v$version
 if git tag --points-at HEAD 2>/dev/null | grep -qx "$tag"; then
   echo "HEAD is tagged $tag."
 else
-  [ -z "$(git status --porcelain 2>/dev/null)" ] || echo "The working tree has changes: commit them first."
   echo "Mark the release: git tag -a $tag -m \"VardelonLink $version\" && git push origin $tag"
 fi
+[ -n "$key" ] || echo "Not signed: scripts/release.sh --sign <gpg key> signs each file (.asc)."

@@ -151,7 +151,7 @@ merged_view()
 run_host(unregistered ${dll})
 
 # With a recording, the registration has the simulator answer from it; a
-# recording that is not there and a mode that is none are refused; the next
+# recording that is not there or is a folder, and a mode that is none, are refused; the next
 # registration without one ends the replay.
 set(replay_key "${user_classes}\\CLSID\\${simulator_clsid}\\Replay")
 file(WRITE "${unpacked}/session.rec" "vardelon-recording 1\n")
@@ -164,6 +164,8 @@ setup_script(register-simulator.cmd 1 "^Cannot register the simulator: the recor
   "${unpacked_in_wine}\\missing.rec")
 setup_script(register-simulator.cmd 1 "^Cannot register the simulator: the mode is \"sometimes\", which is neither strict nor key\\.$"
   "${unpacked_in_wine}\\session.rec" sometimes)
+setup_script(register-simulator.cmd 1 "^Cannot register the simulator: the recording .* is a folder, not a file\\.$"
+  "${unpacked_in_wine}")
 expect_registry("${replay_key}|Mode=key")
 setup_script(register-simulator.cmd 0 "^Registered the Vardelon simulator for [^\n]*$")
 expect_registry(${registered} "${replay_key}=(none)")
