@@ -1,14 +1,17 @@
 # The native libraries as a release packs them: copies without debug
 # information, each with a .gnu_debuglink to its debug information, which is
 # kept beside in a file of its own (name.debug) for debuggers and crash
-# reports. One objcopy reads ELF and PE alike.
+# reports. One objcopy reads ELF and PE alike; a PE module keeps the time stamp
+# of the module it was stripped from (cmake/PeTimeStamp.java), so that a strip
+# gives the same bytes each time.
 #
 # In a build: vardelon_strip_natives(<list variable> <stamp variable>) takes a
 # list of <folder>=<file> entries, adds the command that strips them into
 # <build>/natives-stripped/<folder>/ and <build>/natives-debug/<folder>/, and
 # rewrites the list to name the stripped copies; the command's output is the
 # stamp. Run with cmake -P, it is that command:
-#   -DOBJCOPY=<objcopy> -DSTRIPPED_DIR=<folder> -DDEBUG_DIR=<folder> -DNATIVES=<list>
+#   -DOBJCOPY=<objcopy> -DJAVA=<java> -DSTRIPPED_DIR=<folder> -DDEBUG_DIR=<folder>
+#   -DNATIVES=<list>
 
 function(vardelon_strip_natives natives_variable stamp_variable)
   set(stripped_dir ${CMAKE_BINARY_DIR}/natives-stripped)
@@ -24,10 +27,12 @@ function(vardelon_strip_natives natives_variable stamp_variable)
   endforeach()
   add_custom_command(
     OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DSTRIPPED_DIR=${stripped_dir}
+    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DJAVA=${Java_JAVA_EXECUTABLE}
+      -DSTRIPPED_DIR=${stripped_dir}
       -DDEBUG_DIR=${debug_dir} "-DNATIVES=${originals}" -P ${PROJECT_SOURCE_DIR}/cmake/StripNatives.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/StripNatives.cmake
+      ${PROJECT_SOURCE_DIR}/cmake/PeTimeStamp.java
     COMMENT "Stripping the native libraries to pack"
     VERBATIM)
   set(${natives_variable} ${stripped} PARENT_SCOPE)
@@ -35,7 +40,7 @@ function(vardelon_strip_natives natives_variable stamp_variable)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
-  foreach(variable OBJCOPY STRIPPED_DIR DEBUG_DIR NATIVES)
+  foreach(variable OBJCOPY JAVA STRIPPED_DIR DEBUG_DIR NATIVES)
     if(NOT DEFINED ${variable})
       message(FATAL_ERROR "StripNatives.cmake needs -D${variable}=...")
     endif()
@@ -50,8 +55,11 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
     set(stripped ${STRIPPED_DIR}/${folder}/${name})
     file(MAKE_DIRECTORY ${DEBUG_DIR}/${folder} ${STRIPPED_DIR}/${folder})
     run(${OBJCOPY} --only-keep-debug ${file} ${debug})
+    # Before the link takes the debug file's checksum.
+    run(${JAVA} ${CMAKE_CURRENT_LIST_DIR}/PeTimeStamp.java ${file} ${debug})
     # The debug link names the file; debuggers look for it beside the library.
     run(${OBJCOPY} --strip-unneeded --add-gnu-debuglink=${debug} ${file} ${stripped})
+    run(${JAVA} ${CMAKE_CURRENT_LIST_DIR}/PeTimeStamp.java ${file} ${stripped})
     file(SIZE ${file} before)
     file(SIZE ${stripped} after)
     message(STATUS "${folder}/${name}: ${before} -> ${after} bytes")

@@ -18,6 +18,11 @@ if(VARDELON_HOME_URL AND VARDELON_SCM_URL)
     "  </scm>\n\n")
 endif()
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/maven/pom.xml.in ${maven_base}.pom @ONLY)
+# What a user holding these files alone needs to install them: the script, and the settings
+# that let Maven run offline on the plugins Debian packages.
+configure_file(${PROJECT_SOURCE_DIR}/scripts/maven-install.sh ${maven_dir}/maven-install.sh COPYONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/maven/maven-settings-debian.xml
+  ${maven_dir}/maven-settings-debian.xml COPYONLY)
 set(legal_dir ${CMAKE_CURRENT_BINARY_DIR}/legal)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${legal_dir}/META-INF/LICENSE COPYONLY)
 
@@ -31,7 +36,8 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${maven_base}-sources.jar
   COMMAND ${Java_JAR_EXECUTABLE} --create --file ${maven_base}-sources.jar
-    -C ${legal_dir} META-INF ${vardelon_java_sources}
+    -C ${legal_dir} META-INF -C module module-info.java ${vardelon_java_sources}
+    -C ${generated_java_dir} ${library_version_java}
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
   DEPENDS ${vardelon_java_sources} ${legal_dir}/META-INF/LICENSE
   VERBATIM)
@@ -40,8 +46,9 @@ set(javadoc_dir ${CMAKE_CURRENT_BINARY_DIR}/maven-javadoc)
 add_custom_command(
   OUTPUT ${maven_base}-javadoc.jar
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${javadoc_dir}
-  COMMAND ${Java_JAVADOC_EXECUTABLE} -quiet -encoding UTF-8 --release 8
+  COMMAND ${Java_JAVADOC_EXECUTABLE} -quiet -notimestamp -encoding UTF-8 --release 8
     -doctitle "VardelonLink ${PROJECT_VERSION}" -d ${javadoc_dir} ${vardelon_java_sources}
+    ${generated_java_dir}/${library_version_java}
   COMMAND ${Java_JAR_EXECUTABLE} --create --file ${maven_base}-javadoc.jar
     -C ${legal_dir} META-INF -C ${javadoc_dir} .
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

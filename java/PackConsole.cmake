@@ -14,12 +14,13 @@ file(REMOVE_RECURSE ${STAGE_DIR})
 set(contents ${STAGE_DIR}/contents)
 foreach(jar IN LISTS JARS)
   file(ARCHIVE_EXTRACT INPUT ${jar} DESTINATION ${contents})
-  # Each jar's manifest and signatures describe that jar only.
+  # Each jar's manifest, signatures and module describe that jar only.
   file(GLOB jar_meta ${contents}/META-INF/MANIFEST.MF ${contents}/META-INF/*.SF
     ${contents}/META-INF/*.RSA ${contents}/META-INF/*.DSA)
   if(jar_meta)
     file(REMOVE ${jar_meta})
   endif()
+  file(REMOVE_RECURSE ${contents}/META-INF/versions)
 endforeach()
 set(jline_license /usr/share/doc/libjline3-java/copyright)
 if(EXISTS ${jline_license})

@@ -5,9 +5,11 @@
 # Run with cmake -P:
 #   -DCLASSES_JAR=<jar> -DOUTPUT_JAR=<jar> -DJAR_TOOL=<jar executable>
 #   -DSTAGE_DIR=<scratch folder> -DNATIVES=<folder>=<file>;<folder>=<file>...
+#   -DMODULE_DIR=<folder holding module-info.class>, which goes under
+#   META-INF/versions/9 of a multi-release jar
 # Files of one folder are listed in the order given, which is the order the
 # loader loads them in: the automation layer before the VardelonLink library.
-foreach(variable CLASSES_JAR OUTPUT_JAR JAR_TOOL STAGE_DIR NATIVES)
+foreach(variable CLASSES_JAR OUTPUT_JAR JAR_TOOL STAGE_DIR NATIVES MODULE_DIR)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "PackNatives.cmake needs -D${variable}=...")
   endif()
@@ -41,6 +43,7 @@ list(REMOVE_DUPLICATES folders)
 get_filename_component(output_dir ${OUTPUT_JAR} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
 file(COPY_FILE ${CLASSES_JAR} ${OUTPUT_JAR}.partial)
-run(${JAR_TOOL} --update --file ${OUTPUT_JAR}.partial -C ${STAGE_DIR} ${package_path}/natives)
+run(${JAR_TOOL} --update --file ${OUTPUT_JAR}.partial -C ${STAGE_DIR} ${package_path}/natives
+  --release 9 -C ${MODULE_DIR} module-info.class)
 file(RENAME ${OUTPUT_JAR}.partial ${OUTPUT_JAR})
 message(STATUS "Packed ${folders} into ${OUTPUT_JAR}")

@@ -5,14 +5,23 @@
 #
 #   scripts/maven-install.sh [folder] [mvn options]...
 #
-# folder holds vardelon-link-<version>.pom and its three jars: dist/ after
-# scripts/release.sh (the default), or build/default/maven after a build
-# (Linux natives only). Options go to mvn, for example
-# -Dmaven.repo.local=<repository>.
+# folder holds vardelon-link-<version>.pom and its three jars: the folder of
+# this script when it lies beside them (in a release's dist/), else dist/ after
+# scripts/release.sh; or build/default/maven after a build (Linux natives
+# only). Options go to mvn, for example -Dmaven.repo.local=<repository>, or,
+# offline with Debian's packaged plugins (libmaven-install-plugin-java):
+#   -o -Daether.offline.protocols=file -s maven-settings-debian.xml
 set -euo pipefail
 
-folder=${1:-dist}
-[ $# -gt 0 ] && shift
+here=$(dirname "$0")
+if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
+  folder=$1
+  shift
+elif compgen -G "$here/vardelon-link-*.pom" >/dev/null; then
+  folder=$here
+else
+  folder=dist
+fi
 
 poms=("$folder"/vardelon-link-*.pom)
 if [ ${#poms[@]} -ne 1 ] || [ ! -f "${poms[0]}" ]; then

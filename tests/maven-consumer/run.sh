@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Maven artifacts as a user takes them: scripts/maven-install.sh installs
-# the build's jar, pom, sources and Javadoc into a throw-away repository,
-# offline against Debian's packaged Maven plugins; then this folder's project,
+# The Maven artifacts as a user takes them: the maven-install.sh beside them
+# (as in a release's dist/) installs the build's jar, pom, sources and Javadoc
+# into a throw-away repository, offline against Debian's packaged Maven plugins
+# with the settings beside them too; then this folder's project,
 # which declares only the dependency, is built and run against the simulator
 # as the Linux release ships it: once answering from its own data, once from
 # the recording that the project keeps, which the project's registration file
@@ -20,10 +21,12 @@ version=$(cat "$build_dir/version.txt")
 rm -rf "$work"
 mkdir -p "$work/project"
 cp -r "$source_dir/tests/maven-consumer/"{pom.xml,src,recordings,replay.reg} "$work/project"
-maven=(-o -q -Daether.offline.protocols=file -s "$source_dir/tests/maven-consumer/debian-settings.xml"
+maven=(-o -q -Daether.offline.protocols=file -s "$build_dir/maven/maven-settings-debian.xml"
        -Dmaven.repo.local="$work/repository")
 
-"$source_dir/scripts/maven-install.sh" "$build_dir/maven" "${maven[@]}"
+# As the README tells a user holding dist/ alone: its own script and settings, from inside it.
+(cd "$build_dir/maven" && ./maven-install.sh -o -q -Daether.offline.protocols=file \
+  -s maven-settings-debian.xml -Dmaven.repo.local="$work/repository")
 installed=$work/repository/com/mintova/vardelon-link/$version
 for suffix in .jar .pom -sources.jar -javadoc.jar; do
   if [ ! -f "$installed/vardelon-link-$version$suffix" ]; then

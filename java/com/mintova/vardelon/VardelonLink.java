@@ -74,6 +74,14 @@ public class VardelonLink implements AutoCloseable {
   public static DiagnosticListener getDiagnosticListener() { return diagnosticListener; }
 
   /**
+   * The version of this library, its jar's, on the class path and the module path alike. The
+   * application's own version is {@link #version()}.
+   *
+   * @return the version, such as "0.1.0"
+   */
+  public static String libraryVersion() { return LibraryVersion.VALUE; }
+
+  /**
    * Called by the library for each diagnostic; the line goes to standard error unless this
    * returns true. A listener that throws has not taken the line.
    */

@@ -31,12 +31,8 @@ final class ConsoleProgram {
     this.err = err;
   }
 
-  /** The version the library's jar carries, or "(unknown version)" outside a jar. */
-  static String libraryVersion() {
-    Package library = VardelonLink.class.getPackage();
-    String version = library == null ? null : library.getImplementationVersion();
-    return version == null ? "(unknown version)" : version;
-  }
+  /** The version of the library. */
+  static String libraryVersion() { return VardelonLink.libraryVersion(); }
 
   /** Runs the program and answers its exit status. */
   int run(String[] args) {

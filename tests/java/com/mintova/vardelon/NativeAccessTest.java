@@ -36,9 +36,10 @@ class NativeAccessTest {
     List<String> command = new ArrayList<>(Arrays.asList(JAVA_25.toString(), "-Xcheck:jni"));
     boolean console = arguments.contains("CONSOLE");
     for (String argument : arguments.split(" ")) {
-      command.add(argument.replace("CONSOLE", System.getProperty("vardelon.test.consoleJar"))
-                      .replace("LINK", LoaderRun.LINK_JAR.toString())
-                      .replace("EXAMPLE", SOURCES.resolve("examples/ReadVariables.java").toString()));
+      command.add(
+          argument.replace("CONSOLE", System.getProperty("vardelon.test.consoleJar"))
+              .replace("LINK", LoaderRun.LINK_JAR.toString())
+              .replace("EXAMPLE", SOURCES.resolve("examples/ReadVariables.java").toString()));
     }
     Process process = new ProcessBuilder(command).redirectErrorStream(true).start();
     if (console) {

@@ -3,11 +3,14 @@ package com.mintova.vardelon;
 import static com.mintova.vardelon.LoaderRun.LIBRARY;
 import static com.mintova.vardelon.LoaderRun.LINK_JAR;
 import static org.junit.jupiter.api.Assertions.assertEquals;
+import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import com.mintova.vardelon.LoaderRun.Outcome;
 import java.io.IOException;
+import java.io.InputStream;
+import java.lang.module.Configuration;
 import java.lang.module.ModuleDescriptor;
 import java.lang.module.ModuleFinder;
 import java.net.URI;
@@ -23,6 +26,7 @@ import java.util.Arrays;
 import java.util.Collections;
 import java.util.List;
 import java.util.jar.Attributes;
+import java.util.jar.JarEntry;
 import java.util.jar.JarFile;
 import java.util.stream.Collectors;
 import java.util.stream.Stream;
@@ -86,28 +90,67 @@ class NativeLibraryLoaderTest {
   }
 
   @Test
-  void theManifestNamesTheModuleTitleVersionAndVendor() throws Exception {
+  void theManifestNamesTheTitleVersionAndVendor() throws Exception {
     String version = System.getProperty("vardelon.test.version");
     try (JarFile jar = new JarFile(LINK_JAR.toFile())) {
       Attributes main = jar.getManifest().getMainAttributes();
-      assertEquals("com.mintova.vardelon", main.getValue("Automatic-Module-Name"));
       assertEquals("VardelonLink", main.getValue("Implementation-Title"));
       assertEquals(version, main.getValue("Implementation-Version"));
       assertEquals("Mintova", main.getValue("Implementation-Vendor"));
+      assertEquals("true", main.getValue("Multi-Release"));
     }
-    // As a program sees it: the package of a class loaded from the jar alone.
+    // As a program on the class path sees it: the package of a class loaded from the jar alone.
     try (URLClassLoader loader = new URLClassLoader(
              new URL[] {LINK_JAR.toUri().toURL()}, ClassLoader.getPlatformClassLoader())) {
       Package vardelon = loader.loadClass(NativeLibraryLoader.class.getName()).getPackage();
       assertEquals(version, vardelon.getImplementationVersion());
       assertEquals("Mintova", vardelon.getImplementationVendor());
     }
-    ModuleDescriptor module = ModuleFinder.of(LINK_JAR)
-                                  .find("com.mintova.vardelon")
+  }
+
+  @Test
+  void onTheModulePathTheJarIsANamedModuleThatKnowsItsVersion() throws Exception {
+    ModuleFinder finder = ModuleFinder.of(LINK_JAR);
+    ModuleDescriptor module = finder.find("com.mintova.vardelon")
                                   .orElseThrow(() -> new AssertionError("no module"))
                                   .descriptor();
-    assertTrue(module.isAutomatic());
-    assertTrue(module.packages().contains("com.mintova.vardelon"), module::toString);
+    assertFalse(module.isAutomatic(), module::toString);
+    assertEquals(Collections.singleton("com.mintova.vardelon"),
+        module.exports()
+            .stream()
+            .map(ModuleDescriptor.Exports::source)
+            .collect(Collectors.toSet()));
+    Configuration configuration = ModuleLayer.boot().configuration().resolve(
+        finder, ModuleFinder.of(), Collections.singleton("com.mintova.vardelon"));
+    ModuleLayer layer = ModuleLayer.boot().defineModulesWithOneLoader(
+        configuration, ClassLoader.getPlatformClassLoader());
+    Class<?> peer =
+        layer.findLoader("com.mintova.vardelon").loadClass(VardelonLink.class.getName());
+    assertEquals("com.mintova.vardelon", peer.getModule().getName());
+    assertEquals(
+        System.getProperty("vardelon.test.version"), peer.getMethod("libraryVersion").invoke(null));
+  }
+
+  @Test
+  void java8ReadsEveryClassOutsideTheVersionedFolder() throws Exception {
+    try (JarFile jar = new JarFile(LINK_JAR.toFile())) {
+      List<String> classes = new ArrayList<>();
+      for (JarEntry entry : Collections.list(jar.entries())) {
+        if (!entry.getName().endsWith(".class")) {
+          continue;
+        }
+        byte[] head = new byte[8];
+        try (InputStream in = jar.getInputStream(entry)) {
+          assertEquals(8, in.readNBytes(head, 0, 8));
+        }
+        int major = ((head[6] & 0xff) << 8) | (head[7] & 0xff);
+        boolean versioned = entry.getName().startsWith("META-INF/versions/9/");
+        assertEquals(versioned ? 53 : 52, major, entry::getName);
+        classes.add(entry.getName());
+      }
+      assertTrue(classes.contains("META-INF/versions/9/module-info.class"), classes::toString);
+      assertFalse(classes.contains("module-info.class"), "Java 8 would refuse it");
+    }
   }
 
   @Test
