@@ -40,8 +40,8 @@ final class StaleFolders {
   /** The most entries of the parent folder one start reads. */
   static final int MAX_ENTRIES = 4096;
 
-  /** The longest one start spends sweeping. */
-  static final long MAX_MILLIS = 100;
+  /** The longest one start spends sweeping; a sweep takes milliseconds but on a slow file system. */
+  static final long MAX_MILLIS = 1000;
 
   /** The largest process-number file read. */
   private static final int MAX_PROCESS_BYTES = 32;

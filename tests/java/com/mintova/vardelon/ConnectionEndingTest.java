@@ -5,7 +5,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import java.io.File;
 import java.nio.charset.StandardCharsets;
-import java.nio.file.Paths;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
@@ -15,13 +14,13 @@ import org.junit.jupiter.api.Test;
  */
 class ConnectionEndingTest {
   private static String run(String scenario) throws Exception {
-    Process process = new ProcessBuilder(
-        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni", "-cp",
-        System.getProperty("vardelon.test.linkJar") + File.pathSeparator
-            + System.getProperty("vardelon.test.testJar"),
-        ConnectionEndingProbe.class.getName(), scenario)
-                          .redirectError(ProcessBuilder.Redirect.DISCARD)
-                          .start();
+    Process process =
+        new ProcessBuilder(ChildJvm.command("-cp",
+                               System.getProperty("vardelon.test.linkJar") + File.pathSeparator
+                                   + System.getProperty("vardelon.test.testJar"),
+                               ConnectionEndingProbe.class.getName(), scenario))
+            .redirectError(ProcessBuilder.Redirect.DISCARD)
+            .start();
     byte[] output = process.getInputStream().readAllBytes();
     assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the probe JVM did not finish");
     String printed = new String(output, StandardCharsets.UTF_8);

@@ -8,7 +8,6 @@ import java.io.File;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
-import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -53,9 +52,7 @@ class DiagnosticsTest {
   // clang-format on
 
   private static List<String> command(String... scenario) {
-    List<String> command = new ArrayList<>(Arrays.asList(
-        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
-        "-Xmx4g", "-cp",
+    List<String> command = new ArrayList<>(ChildJvm.command("-Xmx4g", "-cp",
         System.getProperty("vardelon.test.linkJar") + File.pathSeparator
             + System.getProperty("vardelon.test.testJar")));
     if (scenario[0].startsWith("-D")) {
@@ -74,10 +71,8 @@ class DiagnosticsTest {
   private static String transcript(String... scenario) throws Exception {
     Path output = Files.createTempFile("vardelon-probe", ".out");
     try {
-      Process process = new ProcessBuilder(
-          command(scenario))
-                            .redirectOutput(output.toFile())
-                            .start();
+      Process process =
+          new ProcessBuilder(command(scenario)).redirectOutput(output.toFile()).start();
       byte[] errors = process.getErrorStream().readAllBytes();
       assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the probe JVM did not finish");
       assertEquals(0, process.exitValue(), () -> new String(errors, StandardCharsets.UTF_8));
@@ -202,7 +197,8 @@ class DiagnosticsTest {
     String heard = transcript("disconnected", "listening");
     assertEquals(EVERY_METHOD_DISCONNECTED, asWritten(heard));
     assertTrue(heard.contains("[listener] Not connected to Vardelon [method=setVariableValue, "
-        + "instance=1, variable=Speed]\n"), heard);
+                   + "instance=1, variable=Speed]\n"),
+        heard);
   }
 
   @Test
@@ -214,7 +210,8 @@ class DiagnosticsTest {
   void thePropertyForwardsToJavaUtilLogging() throws Exception {
     String logged = transcript("-Dvardelon.link.diagnostics=logging", "disconnected");
     assertTrue(logged.contains("com.mintova.vardelon.VardelonLink variableValue\n"
-        + "WARNING: Not connected to Vardelon\n"), logged);
+                   + "WARNING: Not connected to Vardelon\n"),
+        logged);
   }
 
   /** A trace line's start: local time with milliseconds and offset, the thread's number. */

@@ -94,9 +94,7 @@ final class LoaderRun {
       command.addAll(
           Arrays.asList("sh", "-c", String.join(" && ", shellSetup) + " && exec \"$@\"", "sh"));
     }
-    command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
-    // A JNI warning is a line of output, which every test's exact expectation rejects.
-    command.add("-Xcheck:jni");
+    command.addAll(ChildJvm.command());
     command.addAll(options);
     command.add("-cp");
     StringBuilder path = new StringBuilder();

@@ -184,12 +184,11 @@ class StaleFoldersTest {
   @Test
   void aSecondClassLoaderKeepsAwayFromTheFirstOnesFolder() throws Exception {
     Path temporary = Files.createDirectories(folder.resolve("tmp"));
-    Process probe =
-        new ProcessBuilder(Path.of(System.getProperty("java.home"), "bin", "java").toString(),
-            "-Xcheck:jni", "-Djava.io.tmpdir=" + temporary, "-Dvardelon.link.debug=true", "-cp",
-            LoaderRun.TEST_JAR.toString(), TwoClassLoaders.class.getName(), LINK_JAR.toString())
-            .redirectErrorStream(true)
-            .start();
+    Process probe = new ProcessBuilder(
+        ChildJvm.command("-Djava.io.tmpdir=" + temporary, "-Dvardelon.link.debug=true", "-cp",
+            LoaderRun.TEST_JAR.toString(), TwoClassLoaders.class.getName(), LINK_JAR.toString()))
+                        .redirectErrorStream(true)
+                        .start();
     try {
       BufferedReader said =
           new BufferedReader(new InputStreamReader(probe.getInputStream(), StandardCharsets.UTF_8));

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 import static org.junit.jupiter.api.Assertions.assertNotNull;
 
+import com.mintova.vardelon.ChildJvm;
 import java.io.ByteArrayOutputStream;
 import java.io.File;
 import java.io.IOException;
@@ -35,9 +36,7 @@ class ConsoleJarTest {
   }
 
   private static Run console(String input, String... args) throws Exception {
-    List<String> command = new ArrayList<>(
-        Arrays.asList(Paths.get(System.getProperty("java.home"), "bin", "java").toString(),
-            "-Xcheck:jni", "-jar", CONSOLE_JAR));
+    List<String> command = new ArrayList<>(ChildJvm.command("-jar", CONSOLE_JAR));
     command.addAll(Arrays.asList(args));
     ProcessBuilder builder = new ProcessBuilder(command).directory(SOURCES.toFile());
     // A minimal system: no locale, so the standard streams are ASCII.
