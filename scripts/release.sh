@@ -94,7 +94,11 @@ sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' scripts/release/README-Windows.txt 
   > "$stage/$name-windows/README.txt"
 sed 's/$/\r/' LICENSE > "$stage/$name-windows/LICENSE.txt"
 sed 's/$/\r/' CHANGELOG.md > "$stage/$name-windows/CHANGELOG.md"
-sed 's/$/\r/' README.md > "$stage/$name-windows/VardelonLink-README.md"
+sed 's/$/\r/' README.md > "$stage/$name-windows/README.md"
+mkdir "$stage/$name-windows/docs"
+for doc in docs/*.md; do
+  sed 's/$/\r/' "$doc" > "$stage/$name-windows/$doc"
+done
 (cd "$stage" && cmake -E tar cf "$OLDPWD/dist/$name-windows.zip" --format=zip "$name-windows")
 java scripts/release/ReproducibleZip.java "$SOURCE_DATE_EPOCH" "dist/$name-windows.zip"
 
