@@ -66,6 +66,10 @@ cp "$build/maven/$name.jar" "$build/maven/$name.pom" "$build/maven/$name-sources
    "$build/maven/$name-javadoc.jar" "$build/maven/maven-install.sh" \
    "$build/maven/maven-settings-debian.xml" dist/
 cp -r "$build/natives-debug/." dist/debug/
+# The jars with one time and their entries in order, before the archives take copies.
+console=$build/vardelon-console.jar
+cp "$build/lib/vardelon-console.jar" "$console"
+java scripts/release/ReproducibleZip.java "$SOURCE_DATE_EPOCH" dist/*.jar "$console"
 
 # The Windows zip: x86/ and x64/ each hold the DLL for a JVM of that width
 # (the jar's own, byte for byte, whose debug file dist/debug/ has already) and
@@ -88,7 +92,7 @@ cp "$stage"/stripped/windows-x86/* "$stage/$name-windows/x86/"
 cp "$stage"/stripped/windows-x86_64/* "$stage/$name-windows/x64/"
 cp build/windows-x64/register-simulator.cmd build/windows-x64/unregister-simulator.cmd \
    "$stage/$name-windows/"
-cp "$build/lib/vardelon-console.jar" "$build/maven/$name.jar" "$stage/$name-windows/"
+cp "$console" "dist/$name.jar" "$stage/$name-windows/"
 # Text files with Windows line ends, for Notepad.
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' scripts/release/README-Windows.txt \
   > "$stage/$name-windows/README.txt"
@@ -111,13 +115,11 @@ cmake -DOBJCOPY=objcopy -DJAVA=java -DSTRIPPED_DIR="$linux/stripped" -DDEBUG_DIR
 mkdir -p "$linux/$name-linux-simulator"
 cp "$linux/stripped/linux-x86_64/libvardelon_simulator.so" "$linux/$name-linux-simulator/"
 cp "$build/simulator-linux/vardelon-simulator.reg" "$build/simulator-linux/README.txt" LICENSE \
-  "$build/lib/vardelon-console.jar" "$linux/$name-linux-simulator/"
+  "$console" "$linux/$name-linux-simulator/"
 # Entries by name, with one time and owner, and a gzip header without a time.
 (cd "$linux" && tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
   --format=gnu -cf - "$name-linux-simulator" | gzip -9n > "$OLDPWD/dist/$name-linux-simulator.tar.gz")
 
-# The jars with one time and their entries in order; every debug link answered.
-java scripts/release/ReproducibleZip.java "$SOURCE_DATE_EPOCH" dist/*.jar
 scripts/release/check-debug-links.sh dist
 scripts/release/seal.sh dist ${key:+"$key"}
 
