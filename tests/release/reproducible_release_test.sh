@@ -28,6 +28,7 @@ GIT_AUTHOR_DATE=2026-12-31T12:00:00Z GIT_COMMITTER_DATE=2026-12-31T12:00:00Z \
   git -c user.name=release-test -c user.email=release@test.invalid commit -qam "Release $version"
 export GNUPGHOME=$work/gnupg
 mkdir -m 700 "$GNUPGHOME"
+trap 'gpgconf --kill gpg-agent 2>/dev/null' EXIT
 gpg --batch --quiet --passphrase '' --quick-generate-key 'Release test <release@test.invalid>' \
   ed25519 sign never 2>/dev/null
 
