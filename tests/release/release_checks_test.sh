@@ -8,7 +8,7 @@ set -euo pipefail
 source_dir=$1
 work=$(mktemp -d)
 # The key's agent ends with the test.
-trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -z "${GNUPGHOME:-}" ] || gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
