@@ -177,6 +177,7 @@ add_test(NAME windows_simulator_setup
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/simulator_setup_under_wine
     -DBUILD_DIR=${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_x64/windows -DWINE=${WINE64}
     -DHOST=${CMAKE_CURRENT_BINARY_DIR}/library_under_wine_x64/library_host.exe
-    -DOBJCOPY=${CMAKE_OBJCOPY} -P ${CMAKE_CURRENT_SOURCE_DIR}/run_simulator_setup_under_wine.cmake)
+    -DOBJCOPY=${CMAKE_OBJCOPY} -DJAVA=${Java_JAVA_EXECUTABLE}
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/run_simulator_setup_under_wine.cmake)
 set_tests_properties(windows_simulator_setup PROPERTIES
   RESOURCE_LOCK ${VARDELON_WINE_LOCK} TIMEOUT 900)

@@ -14,11 +14,11 @@
 # user's classes to the machine's, as the merged view would show it.
 #
 #   cmake -DSOURCE_DIR=<repo> -DWORK_DIR=<folder> -DBUILD_DIR=<cross build folder>
-#         -DWINE=<wine64 loader> -DHOST=<library_host.exe> -DOBJCOPY=<objcopy>
+#         -DWINE=<wine64 loader> -DHOST=<library_host.exe> -DOBJCOPY=<objcopy> -DJAVA=<java>
 #         -P run_simulator_setup_under_wine.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required SOURCE_DIR WORK_DIR BUILD_DIR WINE HOST OBJCOPY)
+foreach(required SOURCE_DIR WORK_DIR BUILD_DIR WINE HOST OBJCOPY JAVA)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "${required} is not set")
   endif()
@@ -33,7 +33,7 @@ file(STRINGS ${BUILD_DIR}/version.txt version)
 # program stripped as a release strips them.
 set(unpacked "${WORK_DIR}/Vardelon Link ${version}")
 file(REMOVE_RECURSE ${unpacked})
-execute_process(COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${OBJCOPY} "-DSTRIPPED_DIR=${unpacked}"
+execute_process(COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${OBJCOPY} -DJAVA=${JAVA} "-DSTRIPPED_DIR=${unpacked}"
   -DDEBUG_DIR=${WORK_DIR}/debug
   "-DNATIVES=x64=${BUILD_DIR}/bin/VardelonLink.dll;x64=${BUILD_DIR}/bin/vardelon_simulator.exe"
   -P ${SOURCE_DIR}/cmake/StripNatives.cmake COMMAND_ERROR_IS_FATAL ANY)
