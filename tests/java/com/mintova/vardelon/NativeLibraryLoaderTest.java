@@ -356,16 +356,34 @@ class NativeLibraryLoaderTest {
 
   @Test
   void aJarUnderAFolderEndingInABangIsReadItself() throws Exception {
-    // A jar: URL of this jar would be split at the first "!/" and read the file "shadow".
-    Path shadow = folder.resolve("shadow");
+    // The victim's jar lies in app!/ of a folder others may add to; a jar: URL of it would be
+    // split at the first "!/" and read the file app, which the other user makes there.
+    OtherUser.run("chmod", "755", folder.toString());
+    Path shared = Files.createDirectories(folder.resolve("shared"));
+    OtherUser.run("chmod", "1777", shared.toString());
+    Path jar = Files.copy(
+        LINK_JAR, Files.createDirectories(shared.resolve("app!")).resolve(LINK_JAR.getFileName()));
+    Path planted = folder.resolve("planted.jar");
     try (FileSystem zip = FileSystems.newFileSystem(
-             URI.create("jar:" + shadow.toUri()), Collections.singletonMap("create", "true"))) {
+             URI.create("jar:" + planted.toUri()), Collections.singletonMap("create", "true"))) {
       Path index = zip.getPath(NATIVES + "linux-x86_64/index");
       Files.createDirectories(index.getParent());
       Files.write(index, "1 libOther.so\n".getBytes(StandardCharsets.UTF_8));
     }
-    Path jar = Files.copy(LINK_JAR,
-        Files.createDirectories(folder.resolve("shadow!")).resolve(LINK_JAR.getFileName()));
+    OtherUser.run("chmod", "644", planted.toString());
+    Path shorter = shared.resolve("app");
+    if (OtherUser.root()) {
+      try (OtherUser attacker = OtherUser.create()) {
+        assertEquals(0, attacker.start("cp", planted.toString(), shorter.toString()).waitFor());
+        runAndExpectTheJarItself(jar);
+      }
+    } else {
+      Files.copy(planted, shorter);
+      runAndExpectTheJarItself(jar);
+    }
+  }
+
+  private void runAndExpectTheJarItself(Path jar) throws Exception {
     Outcome outcome = new LoaderRun(jar)
                           .options("-Djava.io.tmpdir=" + temporary(),
                               "-Djava.library.path=" + NOWHERE, "-Dvardelon.link.debug=true")
