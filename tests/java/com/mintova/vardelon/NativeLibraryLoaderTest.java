@@ -10,7 +10,6 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import com.mintova.vardelon.LoaderRun.Outcome;
 import java.io.IOException;
 import java.io.InputStream;
-import java.lang.module.Configuration;
 import java.lang.module.ModuleDescriptor;
 import java.lang.module.ModuleFinder;
 import java.net.URI;
@@ -120,15 +119,17 @@ class NativeLibraryLoaderTest {
             .stream()
             .map(ModuleDescriptor.Exports::source)
             .collect(Collectors.toSet()));
-    Configuration configuration = ModuleLayer.boot().configuration().resolve(
-        finder, ModuleFinder.of(), Collections.singleton("com.mintova.vardelon"));
-    ModuleLayer layer = ModuleLayer.boot().defineModulesWithOneLoader(
-        configuration, ClassLoader.getPlatformClassLoader());
-    Class<?> peer =
-        layer.findLoader("com.mintova.vardelon").loadClass(VardelonLink.class.getName());
-    assertEquals("com.mintova.vardelon", peer.getModule().getName());
+    // A program with the jar on its module path, granting the module native access.
+    Process program = new ProcessBuilder(
+        ChildJvm.command("--module-path", LINK_JAR.toString(), "--add-modules",
+            "com.mintova.vardelon", "--enable-native-access=com.mintova.vardelon", "-cp",
+            LoaderRun.TEST_JAR.toString(), ModuleProbe.class.getName()))
+                          .redirectErrorStream(true)
+                          .start();
+    Outcome outcome = LoaderRun.finish(program);
+    assertEquals(0, outcome.exitCode, outcome::message);
     assertEquals(
-        System.getProperty("vardelon.test.version"), peer.getMethod("libraryVersion").invoke(null));
+        "com.mintova.vardelon " + System.getProperty("vardelon.test.version"), outcome.message());
   }
 
   @Test

@@ -1,0 +1,14 @@
+package com.mintova.vardelon;
+
+/**
+ * Prints the module the peer class came from and the library's version, as a program with the
+ * jar on its module path sees them.
+ */
+public final class ModuleProbe {
+  private ModuleProbe() {}
+
+  public static void main(String[] args) {
+    System.out.println(
+        VardelonLink.class.getModule().getName() + " " + VardelonLink.libraryVersion());
+  }
+}
