@@ -91,14 +91,11 @@ final class ExtractionParent {
   }
 
   /**
-   * Why a library file the user named may not be loaded, or null: another user could replace it,
-   * or rename or replace something on the way to it, as {@link #examine} tells of folders.
+   * Why a library file the user named, given by its real path, may not be loaded, or null:
+   * another user could replace it, or rename or replace something on the way to it, as {@link
+   * #examine} tells of folders.
    */
-  static String whyUnsafeToLoad(Path file) throws IOException {
-    if (!Files.isRegularFile(file)) {
-      return Files.exists(file) ? "not a regular file" : "does not exist";
-    }
-    Path real = file.toRealPath();
+  static String whyUnsafeToLoad(Path real) throws IOException {
     String folder = examine(real.getParent()).why;
     if (folder != null) {
       return "not safe to load: its folder " + real.getParent() + " " + folder;

@@ -2,6 +2,7 @@ package com.mintova.vardelon;
 
 import java.io.File;
 import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
 import java.nio.file.Path;
 import java.nio.file.Paths;
@@ -106,12 +107,18 @@ public final class NativeLibraryLoader {
     if (!file.isAbsolute()) {
       return "not an absolute path";
     }
-    String unsafe = ExtractionParent.whyUnsafeToLoad(file);
+    if (!Files.isRegularFile(file)) {
+      return Files.exists(file) ? "not a regular file" : "does not exist";
+    }
+    // The real path is checked and loaded: a link on the way, which someone else may change, is
+    // followed once, here.
+    Path real = file.toRealPath();
+    String unsafe = ExtractionParent.whyUnsafeToLoad(real);
     if (unsafe != null) {
       return unsafe;
     }
-    LoaderTrace.step("loading " + file + " (-D" + PATH_PROPERTY + ")");
-    System.load(file.toString());
+    LoaderTrace.step("loading " + real + " (-D" + PATH_PROPERTY + ")");
+    System.load(real.toString());
     return null;
   }
 
