@@ -123,7 +123,7 @@ class NativeLibraryLoaderTest {
     Process program = new ProcessBuilder(
         ChildJvm.command("--module-path", LINK_JAR.toString(), "--add-modules",
             "com.mintova.vardelon", "--enable-native-access=com.mintova.vardelon", "-cp",
-            LoaderRun.TEST_JAR.toString(), ModuleProbe.class.getName()))
+            LoaderRun.TEST_JAR.toString(), com.mintova.probe.ModuleProbe.class.getName()))
                           .redirectErrorStream(true)
                           .start();
     Outcome outcome = LoaderRun.finish(program);

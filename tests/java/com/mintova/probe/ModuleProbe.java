@@ -1,8 +1,10 @@
-package com.mintova.vardelon;
+package com.mintova.probe;
+
+import com.mintova.vardelon.VardelonLink;
 
 /**
  * Prints the module the peer class came from and the library's version, as a program with the
- * jar on its module path sees them.
+ * jar on its module path sees them. Outside the library's package: a named module owns it.
  */
 public final class ModuleProbe {
   private ModuleProbe() {}
