@@ -40,7 +40,7 @@ final class StaleFolders {
   /** The most entries of the parent folder one start reads. */
   static final int MAX_ENTRIES = 4096;
 
-  /** The longest one start spends sweeping; a sweep takes milliseconds but on a slow file system. */
+  /** The longest one start spends sweeping: milliseconds as a rule, more on a slow file system. */
   static final long MAX_MILLIS = 1000;
 
   /** The largest process-number file read. */
