@@ -131,7 +131,7 @@ ConnectionLease::~ConnectionLease() {
 
 std::chrono::milliseconds endWaitLimit(JNIEnv* env) {
   const std::string text =
-      switchFileName(env, "vardelon.link.disconnectTimeout", "VARDELON_LINK_DISCONNECT_TIMEOUT");
+      switchValue(env, "vardelon.link.disconnectTimeout", "VARDELON_LINK_DISCONNECT_TIMEOUT");
   // Up to a day: longer limits are not meant, and the deadline must not overflow.
   constexpr long long kLongest = 24LL * 60 * 60 * 1000;
   long long milliseconds = 0;
