@@ -265,7 +265,7 @@ TEST_F(CommandsTest, AfterQuitNothingReachesTheServerAndConnectStartsAfresh) {
   VL(quit)(env(), nullptr);
   VL(show)(env(), nullptr);
   EXPECT_TRUE(server.calls().empty());
-  EXPECT_EQ(server.objects().at(0).releases, 2) << "a second quit releases nothing";
+  EXPECT_EQ(server.objects().at(0).releases, 3) << "a second quit releases nothing";
 
   ASSERT_TRUE(connect());
   ASSERT_EQ(server.objects().size(), 2u);

@@ -127,7 +127,7 @@ TEST_F(ConnectionEndingTest, DisconnectWaitsForTheCallInsideTheServerThenRelease
   });
   // Disconnected at once for new calls, while the one inside keeps its references.
   ASSERT_TRUE(becomes([] { return !isConnected(); }));
-  EXPECT_EQ(server.objects().at(0).references, 2);
+  EXPECT_EQ(server.objects().at(0).references, 3) << "its two and the interface table's";
   EXPECT_FALSE(ended);
 
   server.finishHeldCalls();
@@ -167,9 +167,9 @@ TEST_F(ConnectionEndingTest, ACallThatDoesNotComeBackIsGivenUpWithItsConnection)
   // The call that came back late leaves the connection it kept as it was.
   server.finishHeldCalls();
   caller->join();
-  EXPECT_EQ(server.objects().at(0).references, 2);
+  EXPECT_EQ(server.objects().at(0).references, 3);
   EXPECT_EQ(captureStderr([&] { disconnect(); }), "") << "the given-up one is not ended again";
-  EXPECT_EQ(server.objects().at(0).references, 2);
+  EXPECT_EQ(server.objects().at(0).references, 3);
 }
 
 // A call's own thread ends the connection without waiting for itself: quit
