@@ -1,7 +1,7 @@
 // Random Java values through javaToVariant and back through variantToJava,
 // in a JVM embedded in this process. What comes back must equal what was
 // sent, under the conversions' rules: a boxed scalar as an equal object of
-// its class, text cut at its first U+0000, a one-dimensional array as a
+// its class, text whole (U+0000 included), a one-dimensional array as a
 // matrix of one row (none when empty), an array of arrays as rows as long as
 // its row 0 with shorter and null rows padded with zeros, and no value for a
 // row longer than row 0 or a class that is not recognised, each after its
@@ -188,7 +188,6 @@ void checkText(FuzzedDataProvider& input) {
   const std::u16string units = unitsFromBytes(input.ConsumeRandomLengthString());
   jstring sent = env->NewString(reinterpret_cast<const jchar*>(units.data()),
                                 static_cast<jsize>(units.size()));
-  const std::u16string expected = units.substr(0, units.find(u'\0'));
 
   const RoundTrip trip = roundTrip(sent);
   FUZZ_CHECK(trip.diagnostics.empty());
@@ -198,7 +197,7 @@ void checkText(FuzzedDataProvider& input) {
   std::u16string back(static_cast<std::size_t>(env->GetStringLength(text)), u'\0');
   env->GetStringRegion(text, 0, static_cast<jsize>(back.size()),
                        reinterpret_cast<jchar*>(back.data()));
-  FUZZ_CHECK(back == expected);
+  FUZZ_CHECK(back == units);
 }
 
 // The rows that must come back, each as its elements; `rows` is null when

@@ -20,7 +20,7 @@ bool sendText(JNIEnv* env, ServerCall& call, jstring text, VARIANT* result) {
   return SUCCEEDED(call.invoke({textArgument(bstr.get())}, result));
 }
 
-// The window commands ignore their outcome and write nothing.
+// The window commands write nothing when they fail; the listener hears of it.
 void sendWindowCommand(JNIEnv* env, ServerMember member) {
   ServerCall call(env, member);
   if (call) call.invoke({});
@@ -62,7 +62,11 @@ JNIEXPORT jint JNICALL Java_com_mintova_vardelon_VardelonLink_open(JNIEnv* env, 
   if (!call) return kNoAnswer;
   unique_variant result;
   if (!sendText(env, call, text, result.get())) return kNoAnswer;
-  if (FAILED(VariantChangeType(result.get(), result.get(), 0, VT_I4))) return kNoAnswer;
+  const HRESULT coerced = VariantChangeType(result.get(), result.get(), 0, VT_I4);
+  if (FAILED(coerced)) {
+    tellListenerOfFailure("VariantChangeType error 0x%x\n", coerced);
+    return kNoAnswer;
+  }
   return V_I4(result.get());
 }
 
@@ -88,7 +92,8 @@ JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_show(JNIEnv* env, 
   sendWindowCommand(env, ServerMember::Show);
 }
 
-// Whatever the server makes of Quit, the connection it was sent on ends
+// Whatever the server makes of Quit (a failure is told to the listener alone),
+// the connection it was sent on ends
 // here, with both references on the server object given back as disconnect
 // does; a connection made since by another thread stays.
 JNIEXPORT void JNICALL Java_com_mintova_vardelon_VardelonLink_quit(JNIEnv* env, jobject) {

@@ -90,7 +90,7 @@ Built rowToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) 
   return result;
 }
 
-// A row longer than row 0 refuses the value, which then travels as VT_EMPTY.
+// A row longer than row 0 refuses the value: VT_EMPTY.
 Built matrixToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
   const auto rows = static_cast<jobjectArray>(value);
   unique_variant result(newMatrix(env, rows, type.tag));
@@ -103,7 +103,7 @@ Built matrixToVariant(JNIEnv* env, const ElementType& type, jclass, jobject valu
 }
 
 Built textToVariant(JNIEnv* env, jobject value) {
-  BSTR text = javaStringToBstr(env, static_cast<jstring>(value));
+  BSTR text = javaStringToWholeBstr(env, static_cast<jstring>(value));
   if (text == nullptr) return std::nullopt;
   unique_variant result(variantOfType(VT_BSTR));
   V_BSTR(result.get()) = text;

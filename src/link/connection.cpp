@@ -76,36 +76,59 @@ void giveUp(LeaseSlot* slot, const Connection* connection, long stillInFlight,
       stillInFlight, static_cast<long long>(waited.count()));
 }
 
+// Keeps the words of the step that failed with `code`, and gives the code back.
+HRESULT failedAt(std::string& failedStep, std::string words, HRESULT code) {
+  failedStep = std::move(words);
+  return code;
+}
+
+// A member's name, ASCII as all of them are, for the words of a diagnostic.
+std::string asciiName(const OLECHAR* name) {
+  std::string ascii;
+  for (; *name != 0; ++name) ascii += static_cast<char>(*name);
+  return ascii;
+}
+
 }  // namespace
 
-std::unique_ptr<const Connection> Connection::open(HRESULT& failure) {
+std::unique_ptr<const Connection> Connection::open(HRESULT& failure, std::string& failedStep) {
   std::unique_ptr<Connection> connection(new Connection(ApartmentMembership::join()));
-  failure = connection->attach();
+  failure = connection->attach(failedStep);
   if (FAILED(failure)) return nullptr;  // gives back in reverse: references, then COM
   return connection;
 }
 
 // A hold on the multithreaded apartment, a new server object's IUnknown and
 // IDispatch references, every member's identifier in table order, and the
-// IDispatch's entry in the Global Interface Table. The first failure stops.
-HRESULT Connection::attach() {
+// IDispatch's entry in the Global Interface Table. The first failure stops,
+// and `failedStep` says in words which step it was.
+HRESULT Connection::attach(std::string& failedStep) {
   HRESULT step = CoIncrementMTAUsage(multithreadedUsage_.put());
+  if (FAILED(step))
+    return failedAt(failedStep, "the multithreaded apartment could not be held", step);
   CLSID serverClass;
-  if (SUCCEEDED(step)) step = CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass);
-  if (SUCCEEDED(step)) {
-    step = CoCreateInstance(serverClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
-                            reinterpret_cast<void**>(object_.put()));
+  step = CLSIDFromProgID(OLESTR("Vardelon.Application"), &serverClass);
+  if (FAILED(step)) {
+    return failedAt(failedStep, "no application is registered as Vardelon.Application", step);
   }
-  if (SUCCEEDED(step)) {
-    step = object_.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.put()));
-  }
-  for (std::size_t index = 0; index < kServerMemberCount && SUCCEEDED(step); ++index) {
+  step = CoCreateInstance(serverClass, nullptr, CLSCTX_SERVER, IID_IUnknown,
+                          reinterpret_cast<void**>(object_.put()));
+  if (FAILED(step)) return failedAt(failedStep, "the server could not be created", step);
+  step = object_.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.put()));
+  if (FAILED(step)) return failedAt(failedStep, "the server has no IDispatch interface", step);
+  for (std::size_t index = 0; index < kServerMemberCount; ++index) {
     LPOLESTR name = serverMemberName(static_cast<ServerMember>(index));
     step =
         dispatch_.get()->GetIDsOfNames(IID_NULL, &name, 1, kServerLocale, &memberDispIds_[index]);
+    if (FAILED(step))
+      return failedAt(failedStep, "the server has no member " + asciiName(name), step);
   }
-  if (SUCCEEDED(step)) step = shared_.registerDispatch(dispatch_.get());
-  return FAILED(step) ? step : S_OK;
+  step = shared_.registerDispatch(dispatch_.get());
+  if (FAILED(step)) {
+    return failedAt(failedStep, "the server could not be entered in the Global Interface Table",
+                    step);
+  }
+  return S_OK;
 }
 
 ConnectionLease::ConnectionLease() {
@@ -142,18 +165,23 @@ std::chrono::milliseconds endWaitLimit(JNIEnv* env) {
   return std::chrono::milliseconds(std::min(milliseconds, kLongest));
 }
 
-HRESULT connectServer() {
+HRESULT connectServer(std::string& failedStep) {
   releaseWaitingHere();
   if (serverConnected) return S_FALSE;
   const ConnectGuard guard;
   // Another connect may have finished while this one waited for the lock.
   if (serverConnected) return S_FALSE;
   HRESULT failure = S_OK;
-  std::unique_ptr<const Connection> connection = Connection::open(failure);
+  std::unique_ptr<const Connection> connection = Connection::open(failure, failedStep);
   if (!connection) return failure;
   currentSlot.load()->connection.store(connection.release());
   serverConnected = true;
   return S_OK;
+}
+
+void tellConnectFailure(const std::string& failedStep, HRESULT code) {
+  DiagnosticScope::attachFailure(code);
+  tellListener("Cannot connect: %s (0x%x)\n", failedStep.c_str(), static_cast<unsigned>(code));
 }
 
 bool endConnection(JNIEnv* env, const Connection* which) {
@@ -179,17 +207,20 @@ bool endConnection(JNIEnv* env, const Connection* which) {
 
 }  // namespace vardelon
 
-// connect and disconnect use the JVM only once connected or tracing: a
-// connect that succeeds decides the trace, as the first call to the server
-// would (a diagnostic about its file names connect); until then, neither
-// has a line.
+// connect and disconnect use the JVM only once connected, tracing or
+// failed: a connect that succeeds decides the trace, as the first call to
+// the server would (a diagnostic about its file names connect), and a
+// failed one tells the listener which step failed; otherwise neither has a
+// line.
 JNIEXPORT jboolean JNICALL Java_com_mintova_vardelon_VardelonLink_connect(JNIEnv* env, jobject) {
   using vardelon::CallTrace;
   const auto started = CallTrace::Clock::now();
-  const HRESULT outcome = vardelon::connectServer();
+  std::string failedStep;
+  const HRESULT outcome = vardelon::connectServer(failedStep);
   const vardelon::DiagnosticScope scope(env, "connect");
   CallTrace* trace = SUCCEEDED(outcome) ? CallTrace::active(env) : CallTrace::decided();
   if (trace) trace->writeConnection(env, "connect", outcome, "already connected", started);
+  if (FAILED(outcome)) vardelon::tellConnectFailure(failedStep, outcome);
   return SUCCEEDED(outcome) ? JNI_TRUE : JNI_FALSE;
 }
 

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "link/apartment.h"
 #include "link/holders.h"
@@ -35,8 +36,8 @@ class Connection {
  public:
   // A new server object whose members all resolve; null when there is none,
   // with every reference obtained and the COM initialisation given back,
-  // and the failure's code in `failure`.
-  static std::unique_ptr<const Connection> open(HRESULT& failure);
+  // the failure's code in `failure` and its step, in words, in `failedStep`.
+  static std::unique_ptr<const Connection> open(HRESULT& failure, std::string& failedStep);
 
   IDispatch* serverDispatch() const { return dispatch_.get(); }
   // The server's IDispatch for a call from the calling thread.
@@ -51,7 +52,7 @@ class Connection {
  private:
   explicit Connection(ApartmentMembership apartment)
       : apartment_(std::move(apartment)), home_(HomeApartment::ofCallingThread()) {}
-  HRESULT attach();
+  HRESULT attach(std::string& failedStep);
 
   // Given back in reverse: the table's entry, both references, the hold on
   // the multithreaded apartment, and last the COM initialisation.
@@ -92,8 +93,13 @@ extern CRITICAL_SECTION connectLock;
 extern std::atomic<bool> connectLockReady;
 
 // Sets the connection up unless there is one: S_OK when it did, S_FALSE
-// when there was one, otherwise the failure's code.
-HRESULT connectServer();
+// when there was one, otherwise the failure's code, with the step that
+// failed in words in `failedStep` ("the server could not be created").
+HRESULT connectServer(std::string& failedStep);
+
+// Tells the listener alone which step of connect failed, in words and with
+// its code: "Cannot connect: <step> (0x%x)". Standard error hears nothing.
+void tellConnectFailure(const std::string& failedStep, HRESULT code);
 
 // How long ending a connection waits for its calls in flight: the system
 // property vardelon.link.disconnectTimeout, else the environment variable

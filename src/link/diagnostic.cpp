@@ -44,8 +44,8 @@ struct DiagnosticDelivery {
     if (!peer) return cleared(env);
     jmethodID deliver = env->GetStaticMethodID(
         peer.get(), "deliverDiagnostic",
-        "(Ljava/lang/String;Ljava/lang/String;JLjava/lang/String;JJLjava/lang/String;"
-        "Ljava/lang/String;)Z");
+        "(Ljava/lang/String;Ljava/lang/String;JLjava/lang/String;JJJLjava/lang/String;"
+        "Ljava/lang/String;Z)Z");
     if (deliver == nullptr) return cleared(env);
     // The line without its line break; the library's own lines are ASCII.
     const local_ref text(env, env->NewStringUTF(line.substr(0, line.size() - 1).c_str()));
@@ -56,8 +56,9 @@ struct DiagnosticDelivery {
     if (env->ExceptionCheck()) return cleared(env);
     const jboolean taken = env->CallStaticBooleanMethod(
         peer.get(), deliver, text.get(), method.get(), orNone(scope.subject_.instance),
-        scope.subject_.variable, orNone(scope.variableNumber_), orNone(scope.code_), source.get(),
-        description.get());
+        scope.subject_.variable, orNone(scope.variableNumber_), orNone(scope.code_),
+        orNone(scope.exceptionCode_), source.get(), description.get(),
+        scope.callFailed_ ? JNI_TRUE : JNI_FALSE);
     if (env->ExceptionCheck()) return cleared(env);
     return taken == JNI_TRUE;
   }
@@ -85,27 +86,56 @@ void DiagnosticScope::concernVariableNumber(std::optional<jint> number) {
 void DiagnosticScope::attachFailure(std::optional<HRESULT> code, const EXCEPINFO* exception) {
   if (innermost == nullptr) return;
   innermost->code_ = code;
+  // A record without its own code leaves the field empty rather than 0.
+  innermost->exceptionCode_ =
+      exception && exception->scode != 0 ? std::optional<HRESULT>(exception->scode) : std::nullopt;
   innermost->source_ = exception ? exception->bstrSource : nullptr;
   innermost->description_ = exception ? exception->bstrDescription : nullptr;
 }
 
+void DiagnosticScope::markCallFailed() {
+  if (innermost != nullptr) innermost->callFailed_ = true;
+}
+
+namespace {
+
+// Where a line goes that no listener took.
+enum class Unheard { ToStandardError, Dropped };
+
+void deliver(Unheard unheard, const char* format, va_list arguments) {
+  std::string line;
+  appendFormattedList(line, format, arguments);
+  DiagnosticScope* scope = innermost;
+  const bool heard = scope != nullptr && DiagnosticDelivery::toListener(*scope, line);
+  if (!heard && unheard == Unheard::ToStandardError) writeLine(line.data(), line.size());
+  // The code and the exception record belong to this line alone.
+  DiagnosticScope::attachFailure(std::nullopt);
+}
+
+}  // namespace
+
 void reportDiagnostic(const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
-  std::string line;
-  appendFormattedList(line, format, arguments);
+  deliver(Unheard::ToStandardError, format, arguments);
   va_end(arguments);
-  DiagnosticScope* scope = innermost;
-  if (scope == nullptr || !DiagnosticDelivery::toListener(*scope, line)) {
-    writeLine(line.data(), line.size());
-  }
-  // The code and the exception record belong to this line alone.
-  DiagnosticScope::attachFailure(std::nullopt);
+}
+
+void tellListener(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  deliver(Unheard::Dropped, format, arguments);
+  va_end(arguments);
 }
 
 void reportFailure(const char* format, HRESULT code, const EXCEPINFO* exception) {
   DiagnosticScope::attachFailure(code, exception);
   reportDiagnostic(format, static_cast<unsigned>(code));
+}
+
+void tellListenerOfFailure(const char* format, HRESULT code, const EXCEPINFO* exception) {
+  DiagnosticScope::attachFailure(code, exception);
+  tellListener(format, static_cast<unsigned>(code));
 }
 
 }  // namespace vardelon

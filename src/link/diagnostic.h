@@ -1,7 +1,9 @@
 // The library's only output: one line per failure. Without a Java listener
 // it goes to standard error, formatted and written in one write so that
 // lines from different threads never mix; with one (set on the peer class)
-// the listener receives the same line and what it concerned.
+// the listener receives the same line and what it concerned. The failures
+// that standard error never hears of (a refused write, a failed connect, a
+// text cut short) are told to the listener alone.
 #pragma once
 
 #include <jni.h>
@@ -36,6 +38,11 @@ class DiagnosticScope {
   // line only; nullopt for a line without them.
   static void attachFailure(std::optional<HRESULT> code, const EXCEPINFO* exception = nullptr);
 
+  // The call itself has failed and said so: every later line of this scope
+  // only follows from that failure (the converter's report of the empty
+  // result, say), and is marked so for the listener.
+  static void markCallFailed();
+
  private:
   friend struct DiagnosticDelivery;
   JNIEnv* env_;
@@ -43,15 +50,23 @@ class DiagnosticScope {
   CallSubject subject_;
   std::optional<jint> variableNumber_;
   std::optional<HRESULT> code_;
-  BSTR source_ = nullptr;       // borrowed from the exception record
-  BSTR description_ = nullptr;  // until the next line is reported
+  std::optional<HRESULT> exceptionCode_;  // the scode of the exception record
+  BSTR source_ = nullptr;                 // borrowed from the exception record
+  BSTR description_ = nullptr;            // until the next line is reported
+  bool callFailed_ = false;
   DiagnosticScope* outer_;
 };
 
+// To the listener, or else to standard error.
 void reportDiagnostic(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes "<format> 0x%x" style lines: attaches `code` to the line and
-// formats it with the code as its one value.
+// To the listener alone: without one, standard error keeps its silence.
+void tellListener(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Lines of the "Invoke error 0x%x" kind: attach `code` (and the exception
+// record) to the line and format it with the code as its one value. The
+// first goes to standard error without a listener, the second nowhere.
 void reportFailure(const char* format, HRESULT code, const EXCEPINFO* exception = nullptr);
+void tellListenerOfFailure(const char* format, HRESULT code, const EXCEPINFO* exception = nullptr);
 
 }  // namespace vardelon

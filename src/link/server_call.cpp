@@ -33,8 +33,12 @@ ServerCall::ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subj
     : env_(env), scope_(env, memberRow(member).javaMethod, subject), member_(member) {
   // A connection ended from another apartment left its references to this one's calls.
   releaseWaitingHere();
-  if (!lease_ && memberRow(member).saysNotConnected)
+  if (lease_) return;
+  if (memberRow(member).saysNotConnected) {
     reportDiagnostic("Not connected to Vardelon\n");
+  } else {
+    tellListener("Not connected to Vardelon\n");
+  }
 }
 
 HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT* result) {
@@ -64,10 +68,19 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
       server ? server->Invoke(lease_->memberDispId(member_), IID_NULL, kServerLocale,
                               row.invokeKind, &parameters, result, &exception, &argumentError)
              : server.obtained();
+  // A server may leave the record to be filled only when someone reads it.
+  if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) {
+    exception.pfnDeferredFillIn(&exception);
+  }
   if (trace) trace->write(env_, row, arguments, invoked, result, exception, started);
   if (recording) recording->write(row, recorded, arguments, invoked, result, exception);
-  if (FAILED(invoked) && row.reportsInvokeError) {
-    reportFailure("Invoke error 0x%x\n", invoked, &exception);
+  if (FAILED(invoked)) {
+    if (row.reportsInvokeError) {
+      reportFailure("Invoke error 0x%x\n", invoked, &exception);
+    } else {
+      tellListenerOfFailure("Invoke error 0x%x\n", invoked, &exception);
+    }
+    DiagnosticScope::markCallFailed();
   }
   return invoked;
 }

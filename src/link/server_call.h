@@ -18,7 +18,8 @@ namespace vardelon {
 class ServerCall {
  public:
   // Takes a lease on the connection; without one, writes "Not connected to
-  // Vardelon" when the member's row says so. Java arguments are looked at
+  // Vardelon" when the member's row says so, and tells the listener in any
+  // case. Java arguments are looked at
   // only after this. Every diagnostic until the call ends names the member's
   // Java method and `subject`.
   ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subject = {});
@@ -29,7 +30,9 @@ class ServerCall {
   // member's own order (stored last-first), locale 0x400, no named
   // arguments, the member's invoke kind. `result` is null for members whose
   // result is not used, otherwise a zero-filled VARIANT. A failure writes
-  // "Invoke error 0x%x" when the row says so. The arguments stay the caller's.
+  // "Invoke error 0x%x" when the row says so, tells the listener in any case
+  // (with the exception record's code), and marks every later line of the
+  // call as following from it. The arguments stay the caller's.
   HRESULT invoke(std::initializer_list<VARIANTARG> arguments, VARIANT* result = nullptr);
 
   // The connection this call leased, so that quit ends that one and no other.

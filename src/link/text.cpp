@@ -10,8 +10,15 @@ namespace vardelon {
 
 static_assert(sizeof(OLECHAR) == sizeof(jchar), "BSTR and Java strings share UTF-16 code units");
 
-BSTR javaStringToBstr(JNIEnv* env, jstring text) {
-  if (text == nullptr) return nullptr;
+namespace {
+
+enum class TextEnd { AtFirstZero, Whole };
+
+BSTR toBstr(JNIEnv* env, jstring text, TextEnd end) {
+  if (text == nullptr) {
+    tellListener("Null Java string\n");
+    return nullptr;
+  }
   const jsize length = env->GetStringLength(text);
   // Made first, so that a text too long for a BSTR costs the JVM no copy.
   unique_bstr whole(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
@@ -20,14 +27,29 @@ BSTR javaStringToBstr(JNIEnv* env, jstring text) {
     if (chars == nullptr) return nullptr;  // the JVM's OutOfMemoryError stays pending
     std::memcpy(whole.get(), chars, length * sizeof(jchar));
     env->ReleaseStringChars(text, chars);
-    OLECHAR* const end = whole.get() + length;
-    // The text ends before a U+0000, as SysAllocString ends there.
-    if (std::find(whole.get(), end, OLECHAR{0}) != end) whole.reset(SysAllocString(whole.get()));
+    OLECHAR* const last = whole.get() + length;
+    OLECHAR* const zero = std::find(whole.get(), last, OLECHAR{0});
+    if (end == TextEnd::AtFirstZero && zero != last) {
+      // The text ends before a U+0000, as SysAllocString ends there.
+      tellListener("Text cut at U+0000 after %d of %d characters\n",
+                   static_cast<int>(zero - whole.get()), static_cast<int>(length));
+      whole.reset(SysAllocString(whole.get()));
+    }
   }
   if (!whole) {
     reportDiagnostic("Cannot create an OLE string of %d characters\n", static_cast<int>(length));
   }
   return whole.release();
+}
+
+}  // namespace
+
+BSTR javaStringToBstr(JNIEnv* env, jstring text) {
+  return toBstr(env, text, TextEnd::AtFirstZero);
+}
+
+BSTR javaStringToWholeBstr(JNIEnv* env, jstring text) {
+  return toBstr(env, text, TextEnd::Whole);
 }
 
 jstring bstrToJavaString(JNIEnv* env, BSTR text) {

@@ -1,11 +1,15 @@
 #include "variables/number_vector.h"
 
+#include "link/diagnostic.h"
 #include "variables/vector.h"
 
 namespace vardelon {
 
 std::optional<unique_variant> newNumberVector(JNIEnv* env, jintArray numbers) {
-  if (numbers == nullptr) return std::nullopt;
+  if (numbers == nullptr) {
+    tellListener("Null Java array\n");
+    return std::nullopt;
+  }
   const jsize count = env->GetArrayLength(numbers);
   unique_safearray vector = newVector(VT_I4, count);
   if (!vector) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "variables/result_vector.h"
 
+#include "link/diagnostic.h"
+
 namespace vardelon {
 namespace {
 
@@ -25,6 +27,11 @@ SAFEARRAY* resultVector(const VARIANT& result, VARTYPE elementType) {
     return nullptr;
   }
   return array;
+}
+
+void tellUnexpectedResult(const VARIANT& result) {
+  tellListener("Unexpected OLE result type (%d)\n", static_cast<int>(V_VT(&result)));
+  DiagnosticScope::markCallFailed();
 }
 
 }  // namespace vardelon

@@ -12,4 +12,8 @@ namespace vardelon {
 // element is ever read from an array whose contents differ from its tag.
 SAFEARRAY* resultVector(const VARIANT& result, VARTYPE elementType);
 
+// Tells the listener that a call's `result` was not the promised array; the
+// lines after it only follow from that.
+void tellUnexpectedResult(const VARIANT& result);
+
 }  // namespace vardelon

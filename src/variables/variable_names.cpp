@@ -1,11 +1,13 @@
 // variableNames and uvoVariableNames: the names of one instance's variables,
 // or of the engine's, as a String[]. Any failure gives null and writes
-// nothing; so does a list without names.
+// nothing to standard error (the listener hears of it); a list without names
+// gives null too, as no failure.
 #include <cstdint>
 #include <limits>
 #include <optional>
 
 #include "com_mintova_vardelon_VardelonLink.h"
+#include "link/diagnostic.h"
 #include "link/holders.h"
 #include "link/local_ref.h"
 #include "link/text.h"
@@ -22,7 +24,11 @@ bool copyNames(JNIEnv* env, SAFEARRAY* names, LONG lower, jobjectArray strings, 
   for (jsize slot = 0; slot < count; ++slot) {
     LONG index = lower + slot;
     BSTR fetched = nullptr;
-    if (FAILED(SafeArrayGetElement(names, &index, &fetched))) return false;
+    const HRESULT got = SafeArrayGetElement(names, &index, &fetched);
+    if (FAILED(got)) {
+      tellListenerOfFailure("Invoke error 0x%x\n", got);
+      return false;
+    }
     unique_bstr copy(fetched);
     const local_ref name(env, bstrToJavaString(env, copy.get()));
     if (!name) return false;
@@ -35,10 +41,14 @@ jobjectArray readNames(JNIEnv* env, ServerMember member, std::optional<jint> ins
   ServerCall call(env, member, {.instance = instance});
   if (!call) return nullptr;
   unique_variant result;
-  // The outcome of the call shows in the result: a failed call leaves it empty.
-  invokeReader(call, instance, nullptr, result.get());
+  // What the result holds counts, whatever the call's outcome; a failed call
+  // has told the listener, and leaves the result empty.
+  const HRESULT invoked = invokeReader(call, instance, nullptr, result.get());
   SAFEARRAY* names = resultVector(*result, VT_BSTR);
-  if (names == nullptr) return nullptr;
+  if (names == nullptr) {
+    if (SUCCEEDED(invoked)) tellUnexpectedResult(*result);
+    return nullptr;
+  }
   LONG lower = 0;
   LONG upper = 0;
   if (FAILED(SafeArrayGetLBound(names, 1, &lower)) ||

@@ -61,14 +61,17 @@ jobjectArray readValuesByNumber(JNIEnv* env, ServerMember member, std::optional<
   if (!numberVector) return nullptr;
   const VARIANT numbersArgument = byReference(**numberVector);
   unique_variant result;
-  // The outcome of the call shows in the result: a failed call leaves it empty.
-  invokeReader(call, instance, &numbersArgument, result.get());
+  // A failed call leaves the result empty, and each slot reports that it
+  // cannot be read, as following from the call's failure.
+  const HRESULT invoked = invokeReader(call, instance, &numbersArgument, result.get());
+  SAFEARRAY* values = resultVector(*result, VT_VARIANT);
+  if (SUCCEEDED(invoked) && values == nullptr) tellUnexpectedResult(*result);
   const std::vector<jint> sent = numbersOf(env, numbers);
   const local_ref objectClass(env, env->FindClass("java/lang/Object"));
   if (!objectClass) return nullptr;
-  local_ref objects(env, env->NewObjectArray(static_cast<jsize>(sent.size()), objectClass.get(),
-                                             nullptr));
-  if (!objects || !convertValues(env, resultVector(*result, VT_VARIANT), objects.get(), sent)) {
+  local_ref objects(
+      env, env->NewObjectArray(static_cast<jsize>(sent.size()), objectClass.get(), nullptr));
+  if (!objects || !convertValues(env, values, objects.get(), sent)) {
     return nullptr;
   }
   return objects.release();

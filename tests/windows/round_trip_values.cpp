@@ -20,7 +20,7 @@ constexpr RoundTrip kRoundTrips[] = {
     {"Text", [](FakeJniEnv& f) { return jobject(f.newJavaString(u"Gr\u00fc\u00dfe \u2713 \U0001D11E")); },
      "\"Gr\\u00fc\\u00dfe \\u2713 \\ud834\\udd1e\""},
     {"EmptyText", [](FakeJniEnv& f) { return jobject(f.newJavaString(u"")); }, "\"\""},
-    {"CutText", [](FakeJniEnv& f) { return jobject(f.newJavaString(u"ab\0cd"sv)); }, "\"ab\""},
+    {"TextWithZero", [](FakeJniEnv& f) { return jobject(f.newJavaString(u"ab\0cd"sv)); }, "\"ab\\u0000cd\""},
     {"Bytes", [](FakeJniEnv& f) { return jobject(f.newMatrix<jbyte>({{-128, 0, 1}, {2, 3, 127}})); },
      "byte[][] {{-128, 0, 1}, {2, 3, 127}}"},
     {"Shorts", [](FakeJniEnv& f) { return jobject(f.newMatrix<jshort>({{-32768, 1, 2}, {3, 4, 32767}})); },

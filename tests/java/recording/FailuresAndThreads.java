@@ -10,7 +10,9 @@ import java.util.List;
  */
 public class FailuresAndThreads {
   public static void main(String[] args) throws Exception {
-    VardelonLink.setDiagnosticListener(d -> System.out.println("diagnostic " + d));
+    // A recording keeps the exception record's source and description, not its own code.
+    VardelonLink.setDiagnosticListener(d -> System.out.println(
+        "diagnostic " + d.toString().replaceAll(", exceptionCode=0x[0-9a-f]+", "")));
     try (VardelonLink vardelon = new VardelonLink()) {
       if (!vardelon.connect()) {
         System.err.println("Vardelon is not available");

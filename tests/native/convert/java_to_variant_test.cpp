@@ -161,12 +161,14 @@ struct TextCase {
   std::u16string expected;
 };
 
-TEST_F(JavaToVariantTest, StringsBecomeBstrsThatEndAtTheFirstNullCharacter) {
+// A String value keeps every character: a BSTR holds U+0000 as any other.
+TEST_F(JavaToVariantTest, StringsBecomeBstrsOfEveryCharacter) {
   using namespace std::string_literals;
   const TextCase cases[] = {
       {__LINE__, u"abc", u"abc"},
       {__LINE__, u"", u""},
-      {__LINE__, u"a\0b"s, u"a"},
+      {__LINE__, u"a\0b"s, u"a\0b"s},
+      {__LINE__, u"\0"s, u"\0"s},
       {__LINE__, u"\U0001F600!", u"\U0001F600!"},
   };
   for (const TextCase& c : cases) {

@@ -152,21 +152,19 @@ TEST_F(HostileInputTest, EveryHostileInputGivesItsNeutralValueAndLineAndLeaksNot
         "BYREF ARRAY VARIANT [0:2] {NULL, R8 1}) no result"}},
 
       // ---- From Java: ragged and null rows. A row longer than row 0 (a null
-      // row 0 counts as empty) refuses the value; a shorter or null later row
-      // is padded with zeros.
+      // row 0 counts as empty) refuses the value, which is not sent; a shorter
+      // or null later row is padded with zeros.
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(setVariableValue)(e, nullptr, 1, text(u"m"), javaMatrix<jint>(e, {{1}, {2, 3}}));
        }),
-       "nothing", "Row 1 of a Java matrix has 2 elements, more than the 1 of row 0\n",
-       {R"(SetVariableValueByName METHOD 0x400 (I4 1, BSTR "m", EMPTY) no result)"}},
+       "nothing", "Row 1 of a Java matrix has 2 elements, more than the 1 of row 0\n", {}},
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(setVariableValue)(e, nullptr, 1, text(u"m"),
                               newObjectArray(e, "[B", {nullptr, javaRow<jbyte>(e, {1})}));
        }),
-       "nothing", "Row 1 of a Java matrix has 1 elements, more than the 0 of row 0\n",
-       {R"(SetVariableValueByName METHOD 0x400 (I4 1, BSTR "m", EMPTY) no result)"}},
+       "nothing", "Row 1 of a Java matrix has 1 elements, more than the 0 of row 0\n", {}},
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(setVariableValue)(e, nullptr, 1, text(u"m"), javaMatrix<jint>(e, {{1, 2, 3}, {4}}));
@@ -211,7 +209,8 @@ TEST_F(HostileInputTest, EveryHostileInputGivesItsNeutralValueAndLineAndLeaksNot
        "[Ljava.lang.Object; []", "",
        {"GetVariableValues METHOD 0x400 (I4 1, BYREF ARRAY I4 [0:0] {}) result"}},
 
-      // ---- From Java: unpaired surrogates go over unit for unit; U+0000 ends a text.
+      // ---- From Java: unpaired surrogates go over unit for unit; U+0000 ends a
+      // name or a command, and a String value keeps it.
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(setVariableValue)(e, nullptr, 1, text(u"a\xD800"), text(u"\xDC00z"));
@@ -224,7 +223,7 @@ TEST_F(HostileInputTest, EveryHostileInputGivesItsNeutralValueAndLineAndLeaksNot
                               text(std::u16string_view(u"\0c", 2)));
        }),
        "nothing", "",
-       {R"(SetVariableValueByName METHOD 0x400 (I4 1, BSTR "a", BSTR "") no result)"}},
+       {R"(SetVariableValueByName METHOD 0x400 (I4 1, BSTR "a", BSTR "\0c") no result)"}},
       {__LINE__, {},
        doing([&](JNIEnv* e) {
          VL(execute)(e, nullptr, text(std::u16string_view(u"run\0 away", 9)));

@@ -264,8 +264,7 @@ class Soak {
     }
   }
 
-  // A Long is no class the library converts: the line, and the server
-  // refuses the empty value it gets instead, silently.
+  // A Long is no class the library converts: the line, and no call.
   void writeUnrecognisedValue() {
     writeValue(kValueInstance, u"Value", newObject(env_, "java/lang/Long", "(J)V", jlong{5}));
     if (connected_) expectLine(kUnrecognised);

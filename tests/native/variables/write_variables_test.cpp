@@ -14,7 +14,8 @@ namespace {
 
 using WritesTest = VariablesTest;
 
-// A Java value made inside the test, and how it reaches the server.
+// A Java value made inside the test, and how it reaches the server: "" when
+// it does not, as a value the converter refuses is never sent.
 struct ValueCase {
   int line;
   std::function<jobject(WritesTest&)> make;
@@ -38,8 +39,12 @@ const ValueCase kValueCases[] = {
      },
      "ARRAY R8 [0:2][0:2] {1, 2, 3, 4}", ""},
     {__LINE__, [](WritesTest&) { return jobject{}; }, "NULL", ""},
-    {__LINE__, [](WritesTest& t) { return t.newLong(5); }, "EMPTY",
-     "Unrecognized Java object class\n"},
+    {__LINE__, [](WritesTest& t) { return t.newLong(5); }, "", "Unrecognized Java object class\n"},
+    {__LINE__,
+     [](WritesTest& t) {
+       return t.newDoubleRows({{1}, {2, 3}});
+     },
+     "", "Row 1 of a Java matrix has 2 elements, more than the 1 of row 0\n"},
 };
 
 // ---- setVariableValue
@@ -58,6 +63,10 @@ TEST_F(SetVariableValueTest, TheValueGoesByValueAfterInstanceAndName) {
 
     EXPECT_EQ(setValue(newJavaString(env(), u"Druck"), row.make(*this)), row.written);
 
+    if (row.sent.empty()) {
+      EXPECT_TRUE(server.calls().empty());
+      continue;
+    }
     EXPECT_EQ(
         callTexts(server),
         std::vector<std::string>{R"(SetVariableValueByName METHOD 0x400 (I4 5, BSTR "Druck", )" +
@@ -119,6 +128,10 @@ TEST_F(SetVariableValuesTest, EachValueGoesIntoTheVectorOfValues) {
     EXPECT_EQ(setValues(newInts({7, 8}), newObjects({newDouble(0.5), row.make(*this)})),
               row.written);
 
+    if (row.sent.empty()) {
+      EXPECT_TRUE(server.calls().empty());
+      continue;
+    }
     EXPECT_EQ(callTexts(server),
               std::vector<std::string>{
                   sent("ARRAY I4 [0:2] {7, 8}", "ARRAY VARIANT [0:2] {R8 0.5, " + row.sent + "}")});
@@ -162,14 +175,13 @@ TEST_F(SetVariableValuesTest, EachVectorKeepsTheLengthOfItsJavaArray) {
   }
 }
 
-TEST_F(SetVariableValuesTest, OnlyTheUnrecognisedElementIsLost) {
-  EXPECT_EQ(
-      setValues(newInts({1, 2, 3}), newObjects({newDouble(1), newLong(2), newDoubleRows({{3}})})),
-      "Unrecognized Java object class\n");
+// All or nothing: the application never sees a vector with a hole in it.
+TEST_F(SetVariableValuesTest, AnyUnrecognisedElementMakesNoCallAfterALineForEach) {
+  EXPECT_EQ(setValues(newInts({1, 2, 3, 4}),
+                      newObjects({newDouble(1), newLong(2), newDoubleRows({{3}}), newLong(4)})),
+            "Unrecognized Java object class\nUnrecognized Java object class\n");
 
-  EXPECT_EQ(callTexts(server), std::vector<std::string>{sent("ARRAY I4 [0:3] {1, 2, 3}",
-                                                             "ARRAY VARIANT [0:3] {R8 1, EMPTY, "
-                                                             "ARRAY R8 [0:1][0:1] {3}}")});
+  EXPECT_TRUE(server.calls().empty());
 }
 
 TEST_F(SetVariableValuesTest, ARefusedCallIsReportedOnce) {
@@ -219,8 +231,7 @@ TEST_F(SetVariableValuesTest, VectorsTheServerReplacedAreFreedAsTheyAreLeft) {
   const struct {
     HRESULT answer;
     std::string written;
-  } outcomes[] = {{S_OK, "Unrecognized Java object class\n"},
-                  {E_FAIL, "Unrecognized Java object class\nInvoke error 0x80004005\n"}};
+  } outcomes[] = {{S_OK, ""}, {E_FAIL, "Invoke error 0x80004005\n"}};
   const struct {
     const char* name;
     std::vector<std::size_t> arguments;
@@ -237,16 +248,16 @@ TEST_F(SetVariableValuesTest, VectorsTheServerReplacedAreFreedAsTheyAreLeft) {
         }
         server.answer(ServerMember::SetVariableValues, std::move(answer));
         jintArray numbers = newInts({4, 5});
-        jobjectArray values = newObjects({newString(u"a"), newLong(6)});
+        jobjectArray values = newObjects({newString(u"a"), nullptr});
 
         EXPECT_EQ(setValues(numbers, values), outcome.written);
 
         EXPECT_EQ(intsOf(numbers), (std::vector<jint>{4, 5}));
         EXPECT_EQ(elementTexts(values),
-                  (std::vector<std::string>{R"(java.lang.String "a")", "java.lang.Long 6"}));
+                  (std::vector<std::string>{R"(java.lang.String "a")", "null"}));
         EXPECT_EQ(callTexts(server),
                   std::vector<std::string>{
-                      sent("ARRAY I4 [0:2] {4, 5}", R"(ARRAY VARIANT [0:2] {BSTR "a", EMPTY})")});
+                      sent("ARRAY I4 [0:2] {4, 5}", R"(ARRAY VARIANT [0:2] {BSTR "a", NULL})")});
         server.reset();
         EXPECT_EQ(liveBeyondStart(), live) << "BSTRs or SAFEARRAYs leaked or freed twice";
       }

@@ -7,7 +7,9 @@ import java.util.logging.Logger;
 /**
  * A {@link DiagnosticListener} that forwards every diagnostic to {@code java.util.logging}, at
  * {@link Level#WARNING}, on the logger "com.mintova.vardelon" (so any logging framework bridged to
- * it sees them). The record's message is the line, its parameter the {@link Diagnostic}. Installed
+ * it sees them). The record's message is the diagnostic as {@link Diagnostic#toString()} writes
+ * it, the line followed by the instance, variable, codes and the application's description, so
+ * that the standard formatters print them all; its parameter is the {@link Diagnostic}. Installed
  * at start by {@code -Dvardelon.link.diagnostics=logging}.
  */
 public final class LoggingDiagnosticListener implements DiagnosticListener {
@@ -18,7 +20,7 @@ public final class LoggingDiagnosticListener implements DiagnosticListener {
 
   @Override
   public void diagnosticReported(Diagnostic diagnostic) {
-    LogRecord record = new LogRecord(Level.WARNING, diagnostic.line());
+    LogRecord record = new LogRecord(Level.WARNING, diagnostic.toString());
     record.setLoggerName(LOGGER.getName());
     record.setSourceClassName(VardelonLink.class.getName());
     record.setSourceMethodName(diagnostic.method());

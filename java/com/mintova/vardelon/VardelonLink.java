@@ -1,10 +1,15 @@
 package com.mintova.vardelon;
 
+import java.util.List;
+
 /**
  * The Java side of the bridge to the Vardelon application. Each method is answered by the
  * native VardelonLink library, which talks to the application ("Vardelon.Application") through
  * OLE Automation: every method but {@link #connect()}, {@link #disconnect()} and {@link
  * #isConnected()} makes one call of the automation member named in its description.
+ *
+ * <p>For a class whose methods throw when a call fails, see {@link StrictVardelonLink}, which is
+ * built on this one.
  *
  * <p>No method throws (an {@link OutOfMemoryError} of the JVM itself, while the library asks it
  * for a string or an array, is left pending and so thrown as usual). A failure gives a neutral
@@ -12,7 +17,10 @@ package com.mintova.vardelon;
  * the process's standard error stream (written by the library, not through {@link System#err}).
  * With a {@link DiagnosticListener} set ({@link #setDiagnosticListener}), the listener receives
  * each line instead, as a {@link Diagnostic} that also names the method, the instance and variable
- * concerned, the failure code and the application's own description of the failure; {@code
+ * concerned, the failure code and the application's own description of the failure. The listener
+ * also hears every failure that standard error never hears of: a refused write, a failed {@code
+ * variableNames}, a failed connect and which step failed, a method called without a connection, a
+ * name or command cut at U+0000. {@code
  * -Dvardelon.link.diagnostics=logging} sets a {@link LoggingDiagnosticListener}. Without a
  * connection the methods return their neutral value at once; those that read or write variable
  * values first write "Not connected to Vardelon". Text or a value that cannot be made into an
@@ -22,14 +30,16 @@ package com.mintova.vardelon;
  *
  * <p>Values travel as follows. To the application: {@code Byte}, {@code Short}, {@code Integer},
  * {@code Float}, {@code Double} and {@code Boolean} as the automation scalars VT_I1, VT_I2, VT_I4,
- * VT_R4, VT_R8 and VT_BOOL (true as 1); a {@code String} as text, which ends at its first U+0000;
+ * VT_R4, VT_R8 and VT_BOOL (true as 1); a {@code String} as text, every character kept;
  * an array of arrays of {@code byte}, {@code short}, {@code int}, {@code float}, {@code double} or
  * {@code boolean} as a matrix with one row per inner array and as many columns as row 0 has
  * (shorter rows are padded with zeros and a null row counts as empty; a row longer than row 0
- * writes "Row %d of a Java matrix has %d elements, more than the %d of row 0", and the whole value
- * is sent as an empty value); a one-dimensional array of those types as a matrix of one row, or of
- * none when empty; {@code null} as a null value. Anything else writes "Unrecognized Java object
- * class" and is sent as an empty value. From the application: the boxed scalars, {@code String}
+ * writes "Row %d of a Java matrix has %d elements, more than the %d of row 0", and the value is
+ * not sent); a one-dimensional array of those types as a matrix of one row, or of none when
+ * empty; {@code null} as a null value. Anything else writes "Unrecognized Java object class" and
+ * is not sent: no call is made, and the variable keeps its value. Text that the application takes
+ * as a name, a command or a file name ends at its first U+0000. From the application: the boxed
+ * scalars, {@code String}
  * (every character kept, U+0000 included), and matrices always as arrays of rows ({@code
  * double[][]} and so on).
  *
@@ -46,12 +56,21 @@ public class VardelonLink implements AutoCloseable {
   /** Passed by the library for a field a diagnostic does not have. */
   private static final long NONE = Long.MIN_VALUE;
 
+  private static final String DIAGNOSTICS_PROPERTY = "vardelon.link.diagnostics";
+
   private static volatile DiagnosticListener diagnosticListener;
+
+  /** The diagnostics of the call running on this thread, for {@link StrictVardelonLink}. */
+  private static final ThreadLocal<List<Diagnostic>> CALL_DIAGNOSTICS = new ThreadLocal<>();
 
   static {
     NativeLibraryLoader.load();
-    if ("logging".equals(System.getProperty("vardelon.link.diagnostics"))) {
+    String wanted = System.getProperty(DIAGNOSTICS_PROPERTY);
+    if ("logging".equals(wanted)) {
       diagnosticListener = new LoggingDiagnosticListener();
+    } else if (wanted != null) {
+      System.err.println("Unknown value of " + DIAGNOSTICS_PROPERTY + ": \"" + wanted
+          + "\" (the one known value is \"logging\"); diagnostics go to standard error");
     }
   }
 
@@ -82,22 +101,45 @@ public class VardelonLink implements AutoCloseable {
   public static String libraryVersion() { return LibraryVersion.VALUE; }
 
   /**
+   * Collects into {@code diagnostics} every diagnostic that this thread's calls report, besides
+   * giving them to the listener, until it is called again; the lines then stay off standard error.
+   *
+   * @param diagnostics where to collect, or null to stop
+   * @return what collected before, to be given back when this collection ends
+   */
+  static List<Diagnostic> collectDiagnosticsOnThisThread(List<Diagnostic> diagnostics) {
+    List<Diagnostic> before = CALL_DIAGNOSTICS.get();
+    CALL_DIAGNOSTICS.set(diagnostics);
+    return before;
+  }
+
+  /**
    * Called by the library for each diagnostic; the line goes to standard error unless this
-   * returns true. A listener that throws has not taken the line.
+   * returns true (lines that standard error never hears of are dropped). A listener that throws
+   * has not taken the line.
    */
   @SuppressWarnings("unused")
   private static boolean deliverDiagnostic(String line, String method, long instance,
-      String variable, long variableNumber, long code, String source, String description) {
+      String variable, long variableNumber, long code, long exceptionCode, String source,
+      String description, boolean followOn) {
     DiagnosticListener listener = diagnosticListener;
-    if (listener == null) {
+    List<Diagnostic> collected = CALL_DIAGNOSTICS.get();
+    if (listener == null && collected == null) {
       return false;
     }
+    Diagnostic diagnostic = new Diagnostic(line, method, boxed(instance), variable,
+        boxed(variableNumber), boxed(code), boxed(exceptionCode), source, description, followOn);
+    if (collected != null) {
+      collected.add(diagnostic);
+    }
+    if (listener == null) {
+      return true;
+    }
     try {
-      listener.diagnosticReported(new Diagnostic(line, method, boxed(instance), variable,
-          boxed(variableNumber), boxed(code), source, description));
+      listener.diagnosticReported(diagnostic);
       return true;
     } catch (RuntimeException | Error e) {
-      return false;
+      return collected != null;
     }
   }
 
@@ -113,7 +155,8 @@ public class VardelonLink implements AutoCloseable {
 
   /**
    * Attaches to the application registered as "Vardelon.Application", starting it if needed, and
-   * looks up its members. A connection already made is kept. Writes nothing.
+   * looks up its members. A connection already made is kept. Writes nothing to standard error;
+   * a listener hears why a connection could not be made ("Cannot connect: ...").
    *
    * @return true when connected on return; false when no application could be created or it
    *     lacks a member
@@ -235,7 +278,8 @@ public class VardelonLink implements AutoCloseable {
    * Calls "SetVariableValueByName" with {@code instance} as a 32-bit integer, {@code name} as text
    * and {@code value} converted as the class description says. When not connected writes "Not
    * connected to Vardelon" and sends nothing. A value of another class writes "Unrecognized Java
-   * object class" and is sent as an empty value. A failed call writes nothing.
+   * object class" and is not sent: the variable keeps its value. A failed call writes nothing to
+   * standard error (a listener hears of it).
    *
    * @param instance the instance that holds the variable
    * @param name the variable's name
@@ -248,8 +292,9 @@ public class VardelonLink implements AutoCloseable {
    * vector of 32-bit integers and {@code values} as a vector of values, each converted as the
    * class description says. The two arrays are sent as they are, even when their lengths differ;
    * neither is changed. When not connected writes "Not connected to Vardelon" and sends nothing.
-   * Each value of another class writes "Unrecognized Java object class" and is sent as an empty
-   * value. A failed call writes "Invoke error 0x%x".
+   * Each value of another class writes "Unrecognized Java object class", and then no call is made:
+   * the application changes all of the variables or none. A failed call writes "Invoke error
+   * 0x%x".
    *
    * @param instance the instance that holds the variables
    * @param numbers the variables' numbers: their positions in {@link #variableNames(int)}

@@ -91,6 +91,19 @@ public final class DiagnosticProbe {
             () -> LINK.setVariableValues(70, new int[] {0, 1}, new Object[] {1})),
         command("setVariableValues(70, [0], [Object])",
             () -> LINK.setVariableValues(70, new int[] {0}, new Object[] {new Object()})),
+        // Nothing the library cannot convert reaches the application.
+        command("setVariableValue(1, \"Speed\", 99L)", () -> LINK.setVariableValue(1, "Speed", 99L)),
+        command("setVariableValues(1, [0, 1], [99.5, 99L])",
+            () -> LINK.setVariableValues(1, new int[] {0, 1}, new Object[] {99.5, 99L})),
+        call("variableValues(1, [0, 1])", () -> LINK.variableValues(1, new int[] {0, 1})),
+        // A String value keeps U+0000; a command ends there, and the listener hears of it.
+        command("setVariableValue(1, \"Label\", \"abc\\0def\")",
+            () -> LINK.setVariableValue(1, "Label", "abc\u0000def")),
+        call("variableValue(1, \"Label\")", () -> LINK.variableValue(1, "Label")),
+        command("execute(\"set 1 Speed 3.5\\0junk\")", () -> LINK.execute("set 1 Speed 3.5\u0000junk")),
+        call("variableValue(1, \"Speed\")", () -> LINK.variableValue(1, "Speed")),
+        // Refused by the application, silently on standard error.
+        command("setVariableValue(1, \"\", 1.0)", () -> LINK.setVariableValue(1, "", 1.0)),
         call("variableValue(1, null)", () -> LINK.variableValue(1, null)),
         call("open(null)", () -> LINK.open(null)),
         command("execute(null)", () -> LINK.execute(null)),
@@ -156,7 +169,7 @@ public final class DiagnosticProbe {
 
   static String show(Object value) {
     if (value instanceof String) {
-      return "\"" + value + "\"";
+      return "\"" + ((String) value).replace("\u0000", "\\0") + "\"";
     }
     if (value instanceof Object[]) {
       return Arrays.deepToString((Object[]) value);
@@ -197,6 +210,9 @@ public final class DiagnosticProbe {
         break;
       case "named":
         calls.addAll(namedThread());
+        break;
+      case "connectOnly":
+        calls.add(call("connect()", LINK::connect));
         break;
       case "afterQuit":
         calls.add(call("connect()", LINK::connect));

@@ -10,7 +10,9 @@ import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.List;
+import java.util.Map;
 import java.util.concurrent.TimeUnit;
 import org.junit.jupiter.api.Test;
 
@@ -69,10 +71,23 @@ class DiagnosticsTest {
    * must stay empty. The heap holds the longest text a JVM can make.
    */
   private static String transcript(String... scenario) throws Exception {
+    return transcript(Collections.<String, String>emptyMap(), scenario);
+  }
+
+  /** The same with these variables changed in the probe's environment (null removes one). */
+  private static String transcript(Map<String, String> environment, String... scenario)
+      throws Exception {
     Path output = Files.createTempFile("vardelon-probe", ".out");
     try {
-      Process process =
-          new ProcessBuilder(command(scenario)).redirectOutput(output.toFile()).start();
+      ProcessBuilder builder = new ProcessBuilder(command(scenario)).redirectOutput(output.toFile());
+      environment.forEach((name, value) -> {
+        if (value == null) {
+          builder.environment().remove(name);
+        } else {
+          builder.environment().put(name, value);
+        }
+      });
+      Process process = builder.start();
       byte[] errors = process.getErrorStream().readAllBytes();
       assertTrue(process.waitFor(120, TimeUnit.SECONDS), "the probe JVM did not finish");
       assertEquals(0, process.exitValue(), () -> new String(errors, StandardCharsets.UTF_8));
@@ -137,7 +152,8 @@ class DiagnosticsTest {
         "reload(4711)\n",
         "Unrecognized Java object class\n",
         "setVariableValue(70, \"long\", 5L)\n",
-        "Unknown OLE variant type (0)\n",
+        // Nothing was sent: the variable was never made.
+        "Invoke error 0x80020006\nUnknown OLE variant type (0)\n",
         "variableValue(70, \"long\") = null\n",
         "Row 1 of a Java matrix has 3 elements, more than the 2 of row 0\n",
         "setVariableValue(70, \"ragged\", [[1, 2], [3, 4, 5]])\n",
@@ -147,6 +163,16 @@ class DiagnosticsTest {
         "setVariableValues(70, [0, 1], [1])\n",
         "Unrecognized Java object class\n",
         "setVariableValues(70, [0], [Object])\n",
+        "Unrecognized Java object class\n",
+        "setVariableValue(1, \"Speed\", 99L)\n",
+        "Unrecognized Java object class\n",
+        "setVariableValues(1, [0, 1], [99.5, 99L])\n",
+        "variableValues(1, [0, 1]) = [12.5, 42]\n",
+        "setVariableValue(1, \"Label\", \"abc\\0def\")\n",
+        "variableValue(1, \"Label\") = \"abc\\0def\"\n",
+        "execute(\"set 1 Speed 3.5\\0junk\")\n",
+        "variableValue(1, \"Speed\") = 3.5\n",
+        "setVariableValue(1, \"\", 1.0)\n",
         "variableValue(1, null) = null\n",
         "open(null) = -1\n",
         "execute(null)\n",
@@ -156,15 +182,33 @@ class DiagnosticsTest {
     // clang-format on
   }
 
-  /** The listener's lines as the library would have written them. */
-  private static String asWritten(String heard) {
-    return heard.replaceAll("(?m)^\\[listener\\] (.*?) \\[method=.*$", "$1");
+  /**
+   * The listener's lines as the library would have written them, without those that standard
+   * error never hears of.
+   */
+  private static String asWritten(String heard, String... listenerOnly) {
+    String written = heard;
+    for (String line : listenerOnly) {
+      assertTrue(heard.contains(line), () -> line + " not in\n" + heard);
+      written = written.replace(line, "");
+    }
+    return written.replaceAll("(?m)^\\[listener\\] (.*?) \\[method=.*$", "$1");
   }
 
   @Test
   void aListenerReceivesEveryLineWithWhatItConcerned() throws Exception {
     String heard = transcript("connected", "listening");
-    assertEquals(transcript("connected"), asWritten(heard));
+    // clang-format off
+    assertEquals(transcript("connected"), asWritten(heard,
+        "[listener] Text cut at U+0000 after 15 of 20 characters [method=execute]\n",
+        "[listener] Invoke error 0x80070057 [method=setVariableValue, instance=1, variable=, "
+            + "code=0x80070057]\n",
+        "[listener] Null Java string [method=variableValue, instance=1]\n",
+        "[listener] Null Java string [method=open]\n",
+        "[listener] Null Java string [method=execute]\n",
+        "[listener] Null Java array [method=variableValues, instance=1]\n",
+        "[listener] Null Java array [method=uvoVariableValues]\n"));
+    // clang-format on
     // clang-format off
     for (String expected : new String[] {
         "[listener] Invoke error 0x80020009 [method=variableValue, instance=1, "
@@ -182,9 +226,9 @@ class DiagnosticsTest {
             + "code=0x80020009, source=Vardelon.Application, description=instance 70: "
             + "2 variable numbers and 1 value, and each number needs its value]\n",
         "[listener] Invoke error 0x80020009 [method=open, code=0x80020009, "
-            + "source=Vardelon.Application, description=",
+            + "exceptionCode=0x80070002, source=Vardelon.Application, description=",
         "[listener] Invoke error 0x80020009 [method=execute, code=0x80020009, "
-            + "source=Vardelon.Application, description=line 1: ",
+            + "exceptionCode=0x80070057, source=Vardelon.Application, description=line 1: ",
         "[listener] Unrecognized Java object class [method=setVariableValue, instance=70, "
             + "variable=long]\n"}) {
       assertTrue(heard.contains(expected), () -> expected + " not in\n" + heard);
@@ -195,10 +239,64 @@ class DiagnosticsTest {
   @Test
   void aListenerHearsWhatIsNotConnected() throws Exception {
     String heard = transcript("disconnected", "listening");
-    assertEquals(EVERY_METHOD_DISCONNECTED, asWritten(heard));
+    // Every method but the three of the connection itself, also those silent on standard error.
+    // clang-format off
+    assertEquals(String.join("",
+        "isConnected() = false\n",
+        NOT_CONNECTED, "version() = \"?\"\n",
+        NOT_CONNECTED, "execute(\"set 1 Speed 1\")\n",
+        NOT_CONNECTED, "open(\"model\") = -1\n",
+        NOT_CONNECTED, "reload(1)\n",
+        NOT_CONNECTED, "maximize()\n",
+        NOT_CONNECTED, "minimize()\n",
+        NOT_CONNECTED, "restoreSize()\n",
+        NOT_CONNECTED, "show()\n",
+        NOT_CONNECTED, "quit()\n",
+        NOT_CONNECTED, "variableNames(1) = null\n",
+        EVERY_METHOD_DISCONNECTED.substring(EVERY_METHOD_DISCONNECTED.indexOf(NOT_CONNECTED),
+            EVERY_METHOD_DISCONNECTED.indexOf("uvoVariableNames")),
+        NOT_CONNECTED, "uvoVariableNames() = null\n",
+        NOT_CONNECTED, "uvoVariableValue(\"Time\") = null\n",
+        NOT_CONNECTED, "uvoVariableValues([0]) = null\n",
+        "disconnect()\n"),
+    // clang-format on
+        asWritten(heard));
     assertTrue(heard.contains("[listener] Not connected to Vardelon [method=setVariableValue, "
                    + "instance=1, variable=Speed]\n"),
         heard);
+  }
+
+  /**
+   * A connect that fails says which step failed, with its code, to the listener alone: standard
+   * error stays silent.
+   */
+  @Test
+  void aFailedConnectTellsTheListenerWhichStepFailed() throws Exception {
+    Path registration = Paths.get(System.getenv("AUTOMATION_REGISTRY"));
+    Path noServer = Files.createTempFile("vardelon-no-server", ".reg");
+    try {
+      String text = new String(Files.readAllBytes(registration), StandardCharsets.UTF_8);
+      Files.write(noServer, text.replaceAll("(?m)^@=\"/.*\"$", "@=\"/no/such/server.so\"")
+                                .getBytes(StandardCharsets.UTF_8));
+      String noApplication = "Cannot connect: no application is registered as "
+          + "Vardelon.Application (0x800401f3) [method=connect, code=0x800401f3]\n";
+      // clang-format off
+      Object[][] cases = {
+          {null, noApplication},
+          {"/no/such.reg", noApplication},
+          {noServer.toString(), "Cannot connect: the server could not be created (0x800401f8) "
+              + "[method=connect, code=0x800401f8]\n"}};
+      // clang-format on
+      for (Object[] row : cases) {
+        Map<String, String> environment =
+            Collections.singletonMap("AUTOMATION_REGISTRY", (String) row[0]);
+        assertEquals("connect() = false\n", transcript(environment, "connectOnly"));
+        assertEquals("[listener] " + row[1] + "connect() = false\n",
+            transcript(environment, "connectOnly", "listening"), String.valueOf(row[0]));
+      }
+    } finally {
+      Files.delete(noServer);
+    }
   }
 
   @Test
@@ -210,8 +308,15 @@ class DiagnosticsTest {
   void thePropertyForwardsToJavaUtilLogging() throws Exception {
     String logged = transcript("-Dvardelon.link.diagnostics=logging", "disconnected");
     assertTrue(logged.contains("com.mintova.vardelon.VardelonLink variableValue\n"
-                   + "WARNING: Not connected to Vardelon\n"),
+        + "WARNING: Not connected to Vardelon [method=variableValue, instance=1, variable=Speed]\n"),
         logged);
+  }
+
+  @Test
+  void anUnknownValueOfThePropertyIsReportedOnceAndTheLinesStay() throws Exception {
+    assertEquals("Unknown value of vardelon.link.diagnostics: \"jul\" (the one known value is "
+            + "\"logging\"); diagnostics go to standard error\n" + EVERY_METHOD_DISCONNECTED,
+        transcript("-Dvardelon.link.diagnostics=jul", "disconnected"));
   }
 
   /** A trace line's start: local time with milliseconds and offset, the thread's number. */

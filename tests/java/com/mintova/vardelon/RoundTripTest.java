@@ -47,9 +47,9 @@ class RoundTripTest extends SimulatorTest {
   }
 
   @Test
-  void textSentEndsAtItsFirstNullCharacter() {
-    assertEquals("ab", roundTrip("ab\u0000cd"));
-    assertEquals("", roundTrip("\u0000cd"));
+  void textSentKeepsEveryCharacterUpToAndAfterANullCharacter() {
+    assertEquals("ab\u0000cd", roundTrip("ab\u0000cd"));
+    assertEquals("\u0000", roundTrip("\u0000"));
   }
 
   @Test
@@ -133,14 +133,12 @@ class RoundTripTest extends SimulatorTest {
   }
 
   @Test
-  void anUnrecognisedValueIsStoredAsNothing() {
+  void anUnrecognisedValueIsNotSentAndTheVariableKeepsItsValue() {
     roundTrip(1.0);
-    assertNull(roundTrip(5L));
-    assertNull(roundTrip(new Double[] {1.0}));
-    roundTrip(1.0);
-    assertNull(roundTrip(new int[][] {{1}, {2, 3}}), "a row longer than row 0");
-    roundTrip(1.0);
-    assertNull(roundTrip(null));
+    assertEquals(1.0, roundTrip(5L));
+    assertEquals(1.0, roundTrip(new Double[] {2.0}));
+    assertEquals(1.0, roundTrip(new int[][] {{1}, {2, 3}}), "a row longer than row 0");
+    assertNull(roundTrip(null), "null is sent as a null value");
   }
 
   // clang-format off
