@@ -2,7 +2,8 @@
 # The console at a terminal, as a person uses it: tmux runs it in a pane, types
 # at it (arrows, Ctrl-R, Tab) and reads the screen back. Checks recall with Up,
 # editing with Left inside a line, Ctrl-R search, Tab completion of a command
-# and of a variable name, and the history kept for the next session.
+# and of a variable name, what a command the application refuses says, and the
+# history kept for the next session.
 #   tests/java/console_terminal_test.sh <vardelon-console.jar>
 # AUTOMATION_REGISTRY must name the simulator's registration.
 set -uo pipefail
@@ -30,10 +31,14 @@ screen() { tmux -L "$socket" capture-pane -p -t "$1"; }
 keys() { tmux -L "$socket" send-keys -t "$@"; }
 text() { tmux -L "$socket" send-keys -t "$1" -l "$2"; }
 
+# How long a wait may last: the waits end as soon as the screen shows what
+# they wait for, and a JVM starting on a loaded two-core machine is slow.
+patience=120
+
 # Waits until the screen shows the text $2 times (default once).
 wait_for() {
-  local session=$1 wanted=$2 times=${3:-1}
-  for _ in $(seq 200); do
+  local session=$1 wanted=$2 times=${3:-1} deadline=$((SECONDS + patience))
+  while [ $SECONDS -lt $deadline ]; do
     if [ "$(screen "$session" | grep -cF -- "$wanted")" -ge "$times" ]; then
       return 0
     fi
@@ -53,8 +58,8 @@ current_line() {
 }
 
 expect_line() {
-  local session=$1 wanted=$2 what=$3 line
-  for _ in $(seq 50); do
+  local session=$1 wanted=$2 what=$3 line deadline=$((SECONDS + patience))
+  while [ $SECONDS -lt $deadline ]; do
     line=$(current_line "$session")
     [ "$line" = "$wanted" ] && return 0
     sleep 0.1
@@ -110,9 +115,18 @@ keys first Enter
 wait_for first 'Double 12.5' 3
 prompt first
 
+# A command the application refuses says why, in the application's words.
+text first 'execute frobnicate 1' && keys first Enter
+wait_for first 'execute: line 1: unknown command "frobnicate"'
+prompt first
+text first 'open /no/such.model' && keys first Enter
+wait_for first 'open: cannot read /no/such.model'
+prompt first
+
 text first exit && keys first Enter
 wait_for first 'console ended with 0'
-if screen first | grep -qE 'unknown command|Exception'; then
+# The console's own refusals; the application's words above end otherwise.
+if screen first | grep -qE 'type help for the list|Exception'; then
   echo "FAILED: the first session printed an error:"
   screen first | sed 's/^/  | /'
   failed=1

@@ -1,5 +1,7 @@
 package com.mintova.vardelon.console;
 
+import com.mintova.vardelon.StrictVardelonLink;
+import com.mintova.vardelon.VardelonException;
 import com.mintova.vardelon.VardelonLink;
 import java.io.OutputStream;
 import java.nio.charset.Charset;
@@ -11,7 +13,8 @@ import java.util.List;
 import java.util.Map;
 
 /**
- * A command line for the Vardelon application, built on {@link VardelonLink}. {@link
+ * A command line for the Vardelon application, built on {@link StrictVardelonLink}: a command
+ * the application refuses fails with the application's own words. {@link
  * #main(String[])} runs one command per program argument, or one per line from standard input
  * when there is none; {@link #execute(String)} runs one command. Results go to one stream,
  * errors and diagnostics to another; "help" describes every command.
@@ -83,6 +86,7 @@ public final class VardelonConsole {
   }
 
   private final VardelonLink link;
+  private final StrictVardelonLink strict;
   private final Output out;
   private final Output err;
   private final Map<String, Command> commands = new LinkedHashMap<String, Command>();
@@ -106,6 +110,7 @@ public final class VardelonConsole {
 
   VardelonConsole(VardelonLink link, Output out, Output err) {
     this.link = link;
+    this.strict = link == null ? null : new StrictVardelonLink(link);
     this.out = out;
     this.err = err;
     defineCommands();
@@ -168,6 +173,10 @@ public final class VardelonConsole {
     failure = null;
     try {
       return command.action.run(line) ? Outcome.DONE : failed(location, line);
+    } catch (VardelonException e) {
+      // The application's own words when it gave them, else the library's line.
+      failure = e.description() != null ? e.description() : e.reason();
+      return failed(location, line);
     } catch (IllegalArgumentException e) {
       String reason = e.getMessage() == null ? "" : e.getMessage() + "; ";
       err.line(location + reason + "usage: " + command.usage);
@@ -241,47 +250,47 @@ public final class VardelonConsole {
     define("help [<command>]", "this help, or one command's", this::help);
     define("connect", "attaches to the application, starting it if needed", line -> connect());
     define("disconnect", "lets go of the application, which keeps running", line -> {
-      link.disconnect();
+      strict.disconnect();
       out.line("disconnected");
       return true;
     });
     define(
         "status", "the library's version, and the application's when connected", line -> status());
-    defineCall("version", "the application's version", line -> print(link.version(), "?"));
+    defineCall("version", "the application's version", line -> print(strict.version()));
     defineCall("open <text>",
         "opens a model file; prints the new instance's number, which $ then stands for",
         line -> open(line.rest(1)));
     defineCall("reload <instance>", "reads the instance's model file again",
-        line -> run(() -> link.reload(instance(line, 1))));
+        line -> run(() -> strict.reload(instance(line, 1))));
     defineCall("execute <text>",
         "runs statements in the application's language; \\n outside double quotes separates them",
-        line -> run(() -> link.execute(statements(line.rest(1)))));
+        line -> run(() -> strict.execute(statements(line.rest(1)))));
     defineCall("names <instance>", "the names of the instance's variables, by number from 0",
-        line -> printNames(link.variableNames(instance(line, 1))));
+        line -> printNames(strict.variableNames(instance(line, 1))));
     defineCall("get <instance> [<name>]",
         "one variable's value, or every variable of the instance as name = value",
         line -> get(instance(line, 1), line));
     defineCall("values <instance> <number>...", "values by number, in one call",
-        line -> printValues(link.variableValues(instance(line, 1), line.integers(2))));
+        line -> printValues(strict.variableValues(instance(line, 1), line.integers(2))));
     defineCall(
         "set <instance> <name> <value>", "writes one variable", line -> run(() -> set(line)));
     defineCall("setvalues <instance> <number> <value> [<number> <value>]...",
         "writes several variables by number, in one call",
         line -> run(() -> setValues(instance(line, 1), line.rest(2))));
     defineCall("notify <instance> <name>", "asks to be told when the variable changes",
-        line -> run(() -> link.setVariableChangeNotification(instance(line, 1), line.word(2))));
+        line -> run(() -> strict.setVariableChangeNotification(instance(line, 1), line.word(2))));
     defineCall("uvonames", "the names of the engine-level variables",
-        line -> printNames(link.uvoVariableNames()));
+        line -> printNames(strict.uvoVariableNames()));
     defineCall("uvoget [<name>]", "one engine-level variable's value, or every one", this::uvoGet);
     defineCall("uvovalues <number>...", "engine-level values by number",
-        line -> printValues(link.uvoVariableValues(line.integers(1))));
-    defineCall("show", "shows the main window", line -> run(() -> link.show()));
-    defineCall("maximize", "maximizes the main window", line -> run(() -> link.maximize()));
-    defineCall("minimize", "minimizes the main window", line -> run(() -> link.minimize()));
+        line -> printValues(strict.uvoVariableValues(line.integers(1))));
+    defineCall("show", "shows the main window", line -> run(strict::show));
+    defineCall("maximize", "maximizes the main window", line -> run(strict::maximize));
+    defineCall("minimize", "minimizes the main window", line -> run(strict::minimize));
     defineCall(
-        "restore", "gives the main window its normal size", line -> run(() -> link.restoreSize()));
+        "restore", "gives the main window its normal size", line -> run(strict::restoreSize));
     defineCall("quit", "quits the application and ends the connection", line -> {
-      link.quit();
+      strict.quit();
       out.line("disconnected");
       return true;
     });
@@ -302,19 +311,14 @@ public final class VardelonConsole {
 
   private boolean connected() { return link.isConnected() || fail(NOT_CONNECTED); }
 
-  /**
-   * A call whose failure the library reports on standard error only: it failed here when it
-   * ended the connection.
-   */
+  /** A call that succeeded unless it threw, or the connection ended under it. */
   private boolean run(Runnable call) {
     call.run();
     return link.isConnected() || fail("the connection was lost");
   }
 
   private boolean connect() {
-    if (!link.connect()) {
-      return fail("no application registered as Vardelon.Application could be started");
-    }
+    strict.connect();
     out.line("connected");
     return true;
   }
@@ -325,15 +329,11 @@ public final class VardelonConsole {
       out.line(library + ", not connected");
       return true;
     }
-    out.line(library + ", connected to " + link.version());
+    out.line(library + ", connected to " + strict.version());
     return true;
   }
 
-  /** Prints an answer unless it is the library's neutral one. */
-  private boolean print(String answer, String neutral) {
-    if (answer == null || answer.equals(neutral)) {
-      return fail("no answer");
-    }
+  private boolean print(String answer) {
     out.line(answer);
     return true;
   }
@@ -342,12 +342,12 @@ public final class VardelonConsole {
     int instance = instance(line, 1);
     String name = line.word(2);
     Object value = ValueParser.parse(line.rest(3));
-    link.setVariableValue(instance, name, value);
+    strict.setVariableValue(instance, name, value);
   }
 
   /** Opens the text and prints the instance number the application answered; $ now means it. */
   private boolean open(String text) {
-    int opened = link.open(text);
+    int opened = strict.open(text);
     if (opened == NO_INSTANCE) {
       return fail("nothing was opened");
     }
@@ -404,38 +404,38 @@ public final class VardelonConsole {
 
   private boolean get(int instance, CommandLine line) {
     if (line.size() > 2) {
-      Object value = link.variableValue(instance, line.word(2));
+      Object value = strict.variableValue(instance, line.word(2));
       if (value == null) {
         return fail("no value for " + line.word(2) + " in instance " + instance);
       }
       out.line(ValueFormatter.format(value));
       return true;
     }
-    String[] names = link.variableNames(instance);
-    if (names == null) {
+    String[] names = strict.variableNames(instance);
+    if (names.length == 0) {
       return fail("no variables in instance " + instance);
     }
     for (String name : names) {
-      out.line(name + " = " + ValueFormatter.format(link.variableValue(instance, name)));
+      out.line(name + " = " + ValueFormatter.format(strict.variableValue(instance, name)));
     }
     return true;
   }
 
   private boolean uvoGet(CommandLine line) {
     if (line.size() > 1) {
-      Object value = link.uvoVariableValue(line.word(1));
+      Object value = strict.uvoVariableValue(line.word(1));
       if (value == null) {
         return fail("no value for " + line.word(1));
       }
       out.line(ValueFormatter.format(value));
       return true;
     }
-    String[] names = link.uvoVariableNames();
-    if (names == null) {
+    String[] names = strict.uvoVariableNames();
+    if (names.length == 0) {
       return fail("no engine-level variables");
     }
     for (String name : names) {
-      out.line(name + " = " + ValueFormatter.format(link.uvoVariableValue(name)));
+      out.line(name + " = " + ValueFormatter.format(strict.uvoVariableValue(name)));
     }
     return true;
   }
@@ -452,7 +452,7 @@ public final class VardelonConsole {
       numbers[i] = number(texts.get(2 * i));
       values[i] = ValueParser.parse(texts.get(2 * i + 1));
     }
-    link.setVariableValues(instance, numbers, values);
+    strict.setVariableValues(instance, numbers, values);
   }
 
   private static int number(String text) {
@@ -464,7 +464,7 @@ public final class VardelonConsole {
   }
 
   private boolean printNames(String[] names) {
-    if (names == null) {
+    if (names.length == 0) {
       return fail("no variables");
     }
     for (String name : names) {
@@ -474,9 +474,6 @@ public final class VardelonConsole {
   }
 
   private boolean printValues(Object[] values) {
-    if (values == null) {
-      return fail("no values");
-    }
     for (int i = 0; i < values.length; i++) {
       out.line("[" + i + "] " + ValueFormatter.format(values[i]));
     }

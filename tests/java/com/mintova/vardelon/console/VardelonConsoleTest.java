@@ -60,8 +60,8 @@ class VardelonConsoleTest {
   void readsTheApplication() {
     assertEquals("Vardelon Simulator 1.0\nSpeed\nCount\nLabel\nGrid\nEnabled\n"
             + "double[2][3]\n  1.0  2.0  3.0\n  4.0  5.0  6.0\n"
-            + "[0] Double 12.5\n[1] null\n[2] String \"Vardelon demo\"\n",
-        connectedRun("version", "names 1", "get 1 Grid", "values 1 0 99 2"));
+            + "[0] Double 12.5\n[1] String \"Vardelon demo\"\n",
+        connectedRun("version", "names 1", "get 1 Grid", "values 1 0 2"));
   }
 
   @Test
@@ -252,14 +252,19 @@ class VardelonConsoleTest {
     console.execute("set 60 empty null");
     printed();
     String[] failing = {"get 1 Nope", "uvoget Nope", "names 4711", "get 4711",
-        "open /no/such.model", "get 60 empty"};
+        "open /no/such.model", "get 60 empty", "execute frobnicate 1", "values 1 0 99",
+        "reload 4711"};
     for (String line : failing) {
       assertEquals(Outcome.FAILED, console.execute(line), line);
     }
     assertEquals("", printed());
-    assertEquals("get: no value for Nope in instance 1\nuvoget: no value for Nope\n"
+    // In the application's words where it gave them, else in the library's.
+    assertEquals("get: Invoke error 0x80020006\nuvoget: Invoke error 0x80020006\n"
             + "names: no variables\nget: no variables in instance 4711\n"
-            + "open: nothing was opened\nget: no value for empty in instance 60\n",
+            + "open: cannot read /no/such.model\nget: no value for empty in instance 60\n"
+            + "execute: line 1: unknown command \"frobnicate\"\n"
+            + "values: Unknown OLE variant type (0) for variable number 99\n"
+            + "reload: Invoke error 0x80070057\n",
         reported());
   }
 
@@ -276,8 +281,7 @@ class VardelonConsoleTest {
     RecordingLink absent = new RecordingLink();
     absent.connects = false;
     assertEquals(Outcome.FAILED, consoleOf(absent).execute("connect", "argument 1: "));
-    assertEquals("argument 1: connect: no application registered as Vardelon.Application could"
-            + " be started\n",
+    assertEquals("argument 1: connect: no connection\n",
         reported());
   }
 
@@ -342,7 +346,7 @@ class VardelonConsoleTest {
     assertEquals("connected\nT\\u00fc = String \"Pr\\u00fcfstand \\u2013 20 \\u00b0C"
             + " \\ud83d\\ude00\"\n",
         new String(ascii.toByteArray(), StandardCharsets.US_ASCII));
-    console.execute("get 63 \u00e4");
-    assertEquals("get: no value for \\u00e4 in instance 63\n", reported());
+    console.execute("execute fr\u00e4g");
+    assertEquals("execute: line 1: unknown command \"fr\\u00e4g\"\n", reported());
   }
 }
