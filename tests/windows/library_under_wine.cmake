@@ -168,7 +168,7 @@ add_test(NAME windows_recording_replayed
     -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/recording_replayed "-DRECORDED=${recorded_folders}"
     -P ${CMAKE_CURRENT_SOURCE_DIR}/replay_wine_recordings.cmake)
 set_tests_properties(windows_recording_replayed PROPERTIES
-  FIXTURES_REQUIRED "${recorded_fixtures}" TIMEOUT 120)
+  FIXTURES_REQUIRED "${recorded_fixtures}" TIMEOUT 600)
 
 # windows_simulator_setup: the Windows zip's per-user registration scripts for
 # the simulator, run under wine64 with the x64 builds that the test above makes.

@@ -23,7 +23,9 @@ using namespace std::string_view_literals;
 // An instance that holds no demo variable: its variables are numbered from 0
 // in the order the checks write them.
 constexpr jint kInstance = 7;
-constexpr DWORD kServerExitMilliseconds = 10000;
+// Generous: Wine ends a process slowly on a loaded two-core machine, and the
+// wait ends as soon as the process has gone.
+constexpr DWORD kServerExitMilliseconds = 120000;
 
 // Whether `code` says that the call could not reach the server: RPC's own
 // facility, or a Win32 RPC_S_* error (0x800706ba, RPC_S_SERVER_UNAVAILABLE,

@@ -25,7 +25,8 @@ std::vector<DWORD> serverProcesses() {
 bool terminateProcess(DWORD id) {
   const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
   if (process == nullptr) return false;
-  constexpr DWORD kWaitMilliseconds = 10000;
+  // The wait ends when the process has gone; the limit only stops a hang.
+  constexpr DWORD kWaitMilliseconds = 120000;
   const bool ended = TerminateProcess(process, 1) &&
                      WaitForSingleObject(process, kWaitMilliseconds) == WAIT_OBJECT_0;
   CloseHandle(process);
