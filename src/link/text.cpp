@@ -27,9 +27,10 @@ BSTR toBstr(JNIEnv* env, jstring text, TextEnd end) {
     if (chars == nullptr) return nullptr;  // the JVM's OutOfMemoryError stays pending
     std::memcpy(whole.get(), chars, length * sizeof(jchar));
     env->ReleaseStringChars(text, chars);
-    OLECHAR* const last = whole.get() + length;
-    OLECHAR* const zero = std::find(whole.get(), last, OLECHAR{0});
-    if (end == TextEnd::AtFirstZero && zero != last) {
+    OLECHAR* const stop = whole.get() + length;
+    OLECHAR* const zero =
+        end == TextEnd::AtFirstZero ? std::find(whole.get(), stop, OLECHAR{0}) : stop;
+    if (zero != stop) {
       // The text ends before a U+0000, as SysAllocString ends there.
       tellListener("Text cut at U+0000 after %d of %d characters\n",
                    static_cast<int>(zero - whole.get()), static_cast<int>(length));
