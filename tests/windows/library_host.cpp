@@ -31,7 +31,7 @@
 namespace vardelon::wine {
 namespace {
 
-// connect finds no class for the ProgID: false, silently, and the thread's
+// connect finds no class for the ProgID: false, silently on standard error, and the thread's
 // COM initialisation undone; every other method stays neutral before and
 // after.
 void checkNothingRegistered(HostReport& report, FakeJniEnv& fake, const VardelonLinkModule& link) {
@@ -42,7 +42,9 @@ void checkNothingRegistered(HostReport& report, FakeJniEnv& fake, const Vardelon
       capturedStderr([&] { connected = link.connect(fake.env(), nullptr); });
   report.expectEqual("connect returns", described(connected), "false");
   report.expectEqual("connect writes", printable(written), "");
-  report.expectEqual("connect JNI calls", std::to_string(fake.calls() - callsBefore), "0");
+  // Which step failed is offered to the listener alone.
+  report.expectEqual("connect JNI calls", std::to_string(fake.calls() - callsBefore),
+                     std::to_string(kOfferedToListener));
   report.expectEqual("after connect COM is uninitialised",
                      describedResult(singleThreadedApartmentProbe()), describedResult(S_OK));
   checkEveryMethodNotConnected(report, fake, link, "after failed connect");

@@ -11,11 +11,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr const char* kNotConnected = "Not connected to Vardelon\n";
-// A line written is first offered to the peer class's listener of
-// diagnostics, which this environment's peer class lacks: ExceptionCheck,
-// FindClass, GetStaticMethodID, ExceptionCheck and DeleteLocalRef. None of
-// them looks at the method's arguments.
-constexpr int kOfferedToListener = 5;
 
 // What a row calls with: a real Java string wherever the method takes text
 // or a value, so that a method that looked at its arguments would be seen
@@ -35,7 +30,7 @@ struct Disconnected {
   Call call;
   const char* returned;
   const char* written;
-  int jniCalls;  // NewStringUTF for version's "?"
+  int jniCalls;  // the listener offered the line; NewStringUTF for version's "?"
 };
 
 // clang-format off
@@ -45,26 +40,26 @@ const Disconnected kDisconnected[] = {
     {"isConnected", [](const Caller& c) { return described(c.link.isConnected(c.env, nullptr)); },
      "false", "", 0},
     {"version", [](const Caller& c) { return described(c.fake, c.link.version(c.env, nullptr)); },
-     "\"?\"", "", 1},
+     "\"?\"", "", kOfferedToListener + 1},
     {"execute", [](const Caller& c) { return c.link.execute(c.env, nullptr, c.text), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"open", [](const Caller& c) { return described(c.link.open(c.env, nullptr, c.text)); },
-     "-1", "", 0},
+     "-1", "", kOfferedToListener},
     {"reload", [](const Caller& c) { return c.link.reload(c.env, nullptr, 1), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"maximize", [](const Caller& c) { return c.link.maximize(c.env, nullptr), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"minimize", [](const Caller& c) { return c.link.minimize(c.env, nullptr), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"restoreSize", [](const Caller& c) { return c.link.restoreSize(c.env, nullptr), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"show", [](const Caller& c) { return c.link.show(c.env, nullptr), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"quit", [](const Caller& c) { return c.link.quit(c.env, nullptr), ""s; },
-     "", "", 0},
+     "", "", kOfferedToListener},
     {"variableNames",
      [](const Caller& c) { return described(c.fake, c.link.variableNames(c.env, nullptr, 1)); },
-     "null", "", 0},
+     "null", "", kOfferedToListener},
     {"variableValue",
      [](const Caller& c) {
        return described(c.fake, c.link.variableValue(c.env, nullptr, 1, c.text));
@@ -92,7 +87,7 @@ const Disconnected kDisconnected[] = {
      "", kNotConnected, kOfferedToListener},
     {"uvoVariableNames",
      [](const Caller& c) { return described(c.fake, c.link.uvoVariableNames(c.env, nullptr)); },
-     "null", "", 0},
+     "null", "", kOfferedToListener},
     {"uvoVariableValue",
      [](const Caller& c) {
        return described(c.fake, c.link.uvoVariableValue(c.env, nullptr, c.text));
