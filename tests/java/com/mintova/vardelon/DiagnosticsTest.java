@@ -153,7 +153,7 @@ class DiagnosticsTest {
         "Unrecognized Java object class\n",
         "setVariableValue(70, \"long\", 5L)\n",
         // Nothing was sent: the variable was never made.
-        "Invoke error 0x80020006\nUnknown OLE variant type (0)\n",
+        "Invoke error 0x80020009\nUnknown OLE variant type (0)\n",
         "variableValue(70, \"long\") = null\n",
         "Row 1 of a Java matrix has 3 elements, more than the 2 of row 0\n",
         "setVariableValue(70, \"ragged\", [[1, 2], [3, 4, 5]])\n",
@@ -201,8 +201,9 @@ class DiagnosticsTest {
     // clang-format off
     assertEquals(transcript("connected"), asWritten(heard,
         "[listener] Text cut at U+0000 after 15 of 20 characters [method=execute]\n",
-        "[listener] Invoke error 0x80070057 [method=setVariableValue, instance=1, variable=, "
-            + "code=0x80070057]\n",
+        "[listener] Invoke error 0x80020009 [method=setVariableValue, instance=1, variable=, "
+            + "code=0x80020009, exceptionCode=0x80070057, source=Vardelon.Application, "
+            + "description=instance 1: the variable's name is empty]\n",
         "[listener] Null Java string [method=variableValue, instance=1]\n",
         "[listener] Null Java string [method=open]\n",
         "[listener] Null Java string [method=execute]\n",
@@ -212,18 +213,23 @@ class DiagnosticsTest {
     // clang-format off
     for (String expected : new String[] {
         "[listener] Invoke error 0x80020009 [method=variableValue, instance=1, "
-            + "variable=NoSuchVariable, code=0x80020009, source=Vardelon.Application, "
-            + "description=instance 1 has no variable \"NoSuchVariable\"]\n",
+            + "variable=NoSuchVariable, code=0x80020009, exceptionCode=0x80020006, "
+            + "source=Vardelon.Application, "
+            + "description=instance 1 has no variable \"NoSuchVariable\"]\n"
+            + "[listener] Unknown OLE variant type (0) [method=variableValue, instance=1, "
+            + "variable=NoSuchVariable, followOn]\n",
         "[listener] Invoke error 0x80020009 [method=uvoVariableValue, "
-            + "variable=NoSuchVariable, code=0x80020009, source=Vardelon.Application, "
+            + "variable=NoSuchVariable, code=0x80020009, exceptionCode=0x80020006, "
+            + "source=Vardelon.Application, "
             + "description=the engine has no variable \"NoSuchVariable\"]\n",
         "[listener] Unknown OLE variant type (0) [method=variableValues, instance=1, "
             + "variableNumber=99]\n",
         "[listener] Invoke error 0x80020009 [method=reload, instance=4711, code=0x80020009, "
-            + "source=Vardelon.Application, "
+            + "exceptionCode=0x80070057, source=Vardelon.Application, "
             + "description=instance 4711 was not loaded from a model file]\n",
         "[listener] Invoke error 0x80020009 [method=setVariableValues, instance=70, "
-            + "code=0x80020009, source=Vardelon.Application, description=instance 70: "
+            + "code=0x80020009, exceptionCode=0x80070057, source=Vardelon.Application, "
+            + "description=instance 70: "
             + "2 variable numbers and 1 value, and each number needs its value]\n",
         "[listener] Invoke error 0x80020009 [method=open, code=0x80020009, "
             + "exceptionCode=0x80070002, source=Vardelon.Application, description=",

@@ -63,16 +63,19 @@ class StrictVardelonLinkTest extends SimulatorTest {
         {(Executable) () -> strict.execute("frobnicate 1"),
             "execute null null 0x80020009 0x80070057 Vardelon.Application",
             "execute: Invoke error 0x80020009: line 1: unknown command \"frobnicate\""},
-        {(Executable) () -> strict.reload(4711), "reload 4711 null 0x80070057 - null",
-            "reload: Invoke error 0x80070057"},
+        {(Executable) () -> strict.reload(4711),
+            "reload 4711 null 0x80020009 0x80070057 Vardelon.Application",
+            "reload: Invoke error 0x80020009: instance 4711 was not loaded from a model file"},
         {(Executable) () -> strict.variableValue(1, "NoSuch"),
-            "variableValue 1 NoSuch 0x80020006 - null", "variableValue: Invoke error 0x80020006"},
+            "variableValue 1 NoSuch 0x80020009 0x80020006 Vardelon.Application",
+            "variableValue: Invoke error 0x80020009: instance 1 has no variable \"NoSuch\""},
         {(Executable) () -> strict.uvoVariableValue("NoSuch"),
-            "uvoVariableValue null NoSuch 0x80020006 - null",
-            "uvoVariableValue: Invoke error 0x80020006"},
+            "uvoVariableValue null NoSuch 0x80020009 0x80020006 Vardelon.Application",
+            "uvoVariableValue: Invoke error 0x80020009: the engine has no variable \"NoSuch\""},
         // Refused by the application, and silent on standard error.
         {(Executable) () -> strict.setVariableValue(1, "", 1.0),
-            "setVariableValue 1  0x80070057 - null", "setVariableValue: Invoke error 0x80070057"},
+            "setVariableValue 1  0x80020009 0x80070057 Vardelon.Application",
+            "setVariableValue: Invoke error 0x80020009: instance 1: the variable's name is empty"},
         // Refused by the library: nothing is sent.
         {(Executable) () -> strict.setVariableValue(1, "Speed", 99L),
             "setVariableValue 1 Speed - - null",
@@ -191,7 +194,7 @@ class StrictVardelonLinkTest extends SimulatorTest {
     VardelonLink.setDiagnosticListener(d -> {
       throw new IllegalStateException("a listener that fails");
     });
-    assertEquals(DISP_E_UNKNOWNNAME, raised(() -> strict.variableValue(1, "NoSuch")).code());
+    assertEquals(DISP_E_UNKNOWNNAME, raised(() -> strict.variableValue(1, "NoSuch")).exceptionCode());
   }
 
   /**
@@ -219,7 +222,7 @@ class StrictVardelonLinkTest extends SimulatorTest {
               assertEquals(missing, line.variable(), line.toString());
             }
             VardelonException reload = raised(() -> strict.reload(instance));
-            assertEquals(E_INVALIDARG, reload.code());
+            assertEquals(E_INVALIDARG, reload.exceptionCode());
             assertEquals(Integer.valueOf(instance), reload.instance());
             assertEquals(Integer.valueOf(instance), reload.diagnostics().get(0).instance());
             assertEquals(12.5, strict.doubleValue(1, "Speed"));

@@ -44,11 +44,11 @@ class ConsoleProgramTest {
     return Stream.of(
         arguments(new String[] {"connect", "get 1 Speed"}, 0, "connected\nDouble 12.5\n", ""),
         arguments(new String[] {"connect", "get 1 Nope", "get 1 Speed"}, 1, "connected\n",
-            "argument 2: get: Invoke error 0x80020006\n"),
+            "argument 2: get: instance 1 has no variable \"Nope\"\n"),
         arguments(new String[] {"connect", "get one", "get 1 Nope"}, 2, "connected\n",
             "argument 2: not a number: \"one\"; usage: get <instance> [<name>]\n"),
         arguments(new String[] {"--keep-going", "connect", "get 1 Nope", "fetch", "get 1 Speed"}, 2,
-            "connected\nDouble 12.5\n", "argument 2: get: Invoke error 0x80020006\n"
+            "connected\nDouble 12.5\n", "argument 2: get: instance 1 has no variable \"Nope\"\n"
                 + "argument 3: unknown command \"fetch\"; type help for the list\n"),
         arguments(new String[] {"--keep-going", "disconnect", "get 1 Speed", "connect", "get 1 Count"}, 1,
             "disconnected\nconnected\nInteger 42\n",
@@ -77,7 +77,7 @@ class ConsoleProgramTest {
         arguments("# a script\n\nconnect\n  # indented\nget 1 Speed\n", 0,
             "connected\nDouble 12.5\n", ""),
         arguments("connect\n\n# next fails\nget 1 Nope\nget 1 Speed\n", 1, "connected\n",
-            "line 4: get: Invoke error 0x80020006\n"),
+            "line 4: get: instance 1 has no variable \"Nope\"\n"),
         arguments("connect\nset 1 \"x\" \"open\nget 1 Speed\n", 2, "connected\n",
             "line 2: text must end with a double quote; usage: set <instance> <name> <value>\n"),
         arguments("connect\r\nget 1 Count\r\n", 0, "connected\nInteger 42\n", ""),

@@ -259,12 +259,13 @@ class VardelonConsoleTest {
     }
     assertEquals("", printed());
     // In the application's words where it gave them, else in the library's.
-    assertEquals("get: Invoke error 0x80020006\nuvoget: Invoke error 0x80020006\n"
+    assertEquals("get: instance 1 has no variable \"Nope\"\n"
+            + "uvoget: the engine has no variable \"Nope\"\n"
             + "names: no variables\nget: no variables in instance 4711\n"
             + "open: cannot read /no/such.model\nget: no value for empty in instance 60\n"
             + "execute: line 1: unknown command \"frobnicate\"\n"
             + "values: Unknown OLE variant type (0) for variable number 99\n"
-            + "reload: Invoke error 0x80070057\n",
+            + "reload: instance 4711 was not loaded from a model file\n",
         reported());
   }
 
