@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation.h"
+#include "section_probe.h"
 
 namespace {
 
@@ -20,15 +21,6 @@ struct Waiting {
   CRITICAL_SECTION section;
   CONDITION_VARIABLE changed;
 };
-
-BOOL enterableFromAnotherThread(CRITICAL_SECTION& section) {
-  BOOL entered = FALSE;
-  std::thread([&] {
-    entered = TryEnterCriticalSection(&section);
-    if (entered) LeaveCriticalSection(&section);
-  }).join();
-  return entered;
-}
 
 TEST(ConditionVariable, AnUnwokenSleepTimesOutHoldingTheSectionAgain) {
   Waiting waiting;

@@ -4,17 +4,9 @@
 #include <thread>
 
 #include "platform/automation.h"
+#include "section_probe.h"
 
 namespace {
-
-BOOL enterableFromAnotherThread(CRITICAL_SECTION& section) {
-  BOOL entered = FALSE;
-  std::thread([&] {
-    entered = TryEnterCriticalSection(&section);
-    if (entered) LeaveCriticalSection(&section);
-  }).join();
-  return entered;
-}
 
 TEST(CriticalSection, OwnerMayEnterAgain) {
   CRITICAL_SECTION section;
