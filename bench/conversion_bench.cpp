@@ -11,9 +11,9 @@
 #include "convert/java_to_variant.h"
 #include "convert/variant_to_java.h"
 #include "jvm.h"
-#include "link/holders.h"
 #include "link/text.h"
 #include "pair.h"
+#include "platform/holders.h"
 #include "values.h"
 #include "variables/number_vector.h"
 

@@ -6,8 +6,8 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "jvm.h"
 #include "link/arguments.h"
-#include "link/holders.h"
 #include "pair.h"
+#include "platform/holders.h"
 #include "values.h"
 
 namespace vardelon::bench {

@@ -9,8 +9,8 @@
 
 #include <span>
 
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 #include "values.h"
 
 namespace vardelon::bench {

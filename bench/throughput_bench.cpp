@@ -7,8 +7,8 @@
 
 #include "benchmarks.h"
 #include "jvm.h"
-#include "link/holders.h"
 #include "pair.h"
+#include "platform/holders.h"
 #include "server_sides.h"
 #include "simulator.h"
 #include "values.h"

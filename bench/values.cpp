@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "convert/variant_to_java.h"
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon::bench {
 namespace {

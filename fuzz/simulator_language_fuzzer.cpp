@@ -27,8 +27,8 @@
 
 #include "class_factory.h"
 #include "fuzz_check.h"
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 #include "variant_bytes.h"
 
 namespace vardelon::fuzz {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "link/holders.h"
 #include "ole_text.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 #include "value.h"
 
 namespace vardelon::simulator {

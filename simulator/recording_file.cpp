@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "element_types.h"
-#include "link/holders.h"
+#include "platform/holders.h"
 #include "value_syntax.h"
 #include "value_text/recording_header.h"
 

@@ -1,6 +1,6 @@
 #include "results.h"
 
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon::simulator {
 

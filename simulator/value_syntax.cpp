@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "element_types.h"
-#include "link/holders.h"
 #include "ole_text.h"
+#include "platform/holders.h"
 
 namespace vardelon::simulator {
 

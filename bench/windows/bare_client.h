@@ -8,7 +8,7 @@
 
 #include <span>
 
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon::wine {
 

@@ -24,8 +24,8 @@
 #include "bare_client.h"
 #include "fake_jni_env.h"
 #include "link/arguments.h"
-#include "link/holders.h"
 #include "paired_timing.h"
+#include "platform/holders.h"
 #include "server_process.h"
 #include "vardelon_link_module.h"
 

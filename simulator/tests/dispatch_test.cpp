@@ -14,8 +14,8 @@
 
 #include "application_members.h"
 #include "leak_checked_test.h"
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 #include "platform/utf.h"
 #include "script.h"
 #include "variant_builders.h"

@@ -4,9 +4,9 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "link/arguments.h"
 #include "link/diagnostic.h"
-#include "link/holders.h"
 #include "link/server_call.h"
 #include "link/text.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 namespace {

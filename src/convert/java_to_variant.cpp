@@ -3,9 +3,9 @@
 #include "convert/element_types.h"
 #include "convert/matrix_block.h"
 #include "link/diagnostic.h"
-#include "link/holders.h"
 #include "link/local_ref.h"
 #include "link/text.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 namespace {

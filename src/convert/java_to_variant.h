@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

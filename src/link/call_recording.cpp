@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "link/file_switch.h"
-#include "link/formatted_text.h"
+#include "value_text/formatted_text.h"
 #include "value_text/recording_header.h"
 #include "value_text/value_writer.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "link/file_switch.h"
-#include "link/formatted_text.h"
 #include "link/local_ref.h"
 #include "platform/local_time.h"
+#include "value_text/formatted_text.h"
 #include "value_text/type_name.h"
 #include "value_text/value_writer.h"
 

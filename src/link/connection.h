@@ -25,10 +25,10 @@
 #include <string>
 
 #include "link/apartment.h"
-#include "link/holders.h"
 #include "link/server_member.h"
 #include "link/shared_dispatch.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

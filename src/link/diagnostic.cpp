@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "link/formatted_text.h"
 #include "link/local_ref.h"
 #include "link/text.h"
+#include "value_text/formatted_text.h"
 
 namespace vardelon {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "link/diagnostic.h"
-#include "link/formatted_text.h"
 #include "link/local_ref.h"
+#include "value_text/formatted_text.h"
 
 namespace vardelon {
 namespace {

@@ -7,7 +7,7 @@
 #include "link/call_recording.h"
 #include "link/call_trace.h"
 #include "link/diagnostic.h"
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 namespace {

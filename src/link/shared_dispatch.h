@@ -4,8 +4,8 @@
 // apartment from there and gives it back when it ends.
 #pragma once
 
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

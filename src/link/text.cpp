@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "link/diagnostic.h"
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

@@ -8,9 +8,9 @@
 
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "link/diagnostic.h"
-#include "link/holders.h"
 #include "link/local_ref.h"
 #include "link/text.h"
+#include "platform/holders.h"
 #include "variables/reader_call.h"
 #include "variables/result_vector.h"
 

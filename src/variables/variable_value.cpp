@@ -5,8 +5,8 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "convert/variant_to_java.h"
 #include "link/arguments.h"
-#include "link/holders.h"
 #include "link/text.h"
+#include "platform/holders.h"
 #include "variables/reader_call.h"
 
 namespace vardelon {

@@ -3,7 +3,7 @@
 
 #include <jni.h>
 
-#include "link/holders.h"
+#include "platform/holders.h"
 
 namespace vardelon {
 

@@ -4,9 +4,9 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "convert/java_to_variant.h"
 #include "link/arguments.h"
-#include "link/holders.h"
 #include "link/server_call.h"
 #include "link/text.h"
+#include "platform/holders.h"
 #include "variables/number_vector.h"
 #include "variables/value_vector.h"
 

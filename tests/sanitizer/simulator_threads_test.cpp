@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "leak_checked_test.h"
-#include "link/holders.h"
 #include "platform/automation.h"
+#include "platform/holders.h"
 #include "threads_together.h"
 #include "variant_builders.h"
 #include "variant_text.h"

@@ -1,7 +1,7 @@
 // The one helper that calls the server: the exact shape of every Invoke.
 #include "link/arguments.h"
-#include "link/holders.h"
 #include "link/server_call.h"
+#include "platform/holders.h"
 #include "server_test.h"
 
 namespace vardelon::testing {

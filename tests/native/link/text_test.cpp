@@ -1,9 +1,9 @@
 // Text between Java strings and BSTRs.
 #include <string>
 
-#include "link/holders.h"
 #include "link/text.h"
 #include "native_test.h"
+#include "platform/holders.h"
 
 namespace vardelon::testing {
 namespace {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "link/holders.h"
 #include "native_test.h"
+#include "platform/holders.h"
 #include "value_text/value_writer.h"
 
 namespace vardelon::testing {

@@ -1,4 +1,4 @@
-#include "link/formatted_text.h"
+#include "value_text/formatted_text.h"
 
 #include <cstdio>
 
