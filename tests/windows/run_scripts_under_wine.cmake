@@ -51,22 +51,9 @@ function(run_script script)
   execute_process(COMMAND ${wine_env} ${WINE} cscript //nologo ${script_in_wine} ${model_in_wine}
                   RESULT_VARIABLE result OUTPUT_FILE ${lines_file} ERROR_VARIABLE written)
   run(${wine_env} ${wine_dir}/wineserver -w)
-  file(STRINGS ${lines_file} lines)
-  list(TRANSFORM lines REPLACE "\r$" "")
-  set(last "")
-  if(lines)
-    list(GET lines -1 last)
-  endif()
-  set(failures ${lines})
-  list(FILTER failures INCLUDE REGEX "^FAIL ")
-  list(JOIN failures "\n" failures)
   # cscript stops at an error the script does not handle and may say nothing
   # of it: the last line tells that the script ran to its end.
-  if(NOT result EQUAL 0 OR NOT last MATCHES "^end \\| [1-9][0-9]* checks, 0 failed$")
-    message(FATAL_ERROR "${script}: cscript exited with ${result}\n${failures}\nlast line: ${last}\n"
-                        "standard error: ${written}\nall lines in ${lines_file}")
-  endif()
-  message(STATUS "${script}: ${last}")
+  expect_every_check(${script} ${result} ${lines_file} "${written}" FALSE)
 endfunction()
 
 run_script(simulator.vbs)

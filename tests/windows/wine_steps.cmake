@@ -25,6 +25,31 @@ function(fresh_wine_prefix)
   wine_settled(${WINE} wineboot -i)
 endfunction()
 
+# expect_every_check(<name> <exit status> <lines file> <standard error>
+#                    <standard error must be empty>): a Windows program of
+# checks prints a line per check and last "end | <n> checks, 0 failed" when
+# all held; anything else fails, with the FAIL lines.
+function(expect_every_check name result lines_file written quiet)
+  file(STRINGS ${lines_file} lines)
+  list(TRANSFORM lines REPLACE "\r$" "")
+  set(last "")
+  if(lines)
+    list(GET lines -1 last)
+  endif()
+  set(failures ${lines})
+  list(FILTER failures INCLUDE REGEX "^FAIL ")
+  list(JOIN failures "\n" failures)
+  set(noisy FALSE)
+  if(quiet AND NOT written STREQUAL "")
+    set(noisy TRUE)
+  endif()
+  if(NOT result EQUAL 0 OR NOT last MATCHES "^end \\| [1-9][0-9]* checks, 0 failed$" OR noisy)
+    message(FATAL_ERROR "${name}: exited with ${result}\n${failures}\nlast line: ${last}\n"
+                        "standard error: ${written}\nall lines in ${lines_file}")
+  endif()
+  message(STATUS "${name}: ${last}")
+endfunction()
+
 # run_host(<scenario> <host arguments>...): the host's lines go to
 # <scenario>.txt; its standard error must stay empty.
 function(run_host scenario)
@@ -32,23 +57,9 @@ function(run_host scenario)
   set(errors ${WORK_DIR}/${scenario}.stderr.txt)
   execute_process(COMMAND ${wine_env} ${WINE} ${HOST} ${ARGN} RESULT_VARIABLE result
                   OUTPUT_FILE ${report} ERROR_FILE ${errors})
-  file(STRINGS ${report} lines)
-  list(TRANSFORM lines REPLACE "\r$" "")
-  set(last "")
-  if(lines)
-    list(GET lines -1 last)
-  endif()
   run(${wine_env} ${wine_dir}/wineserver -w)
   file(READ ${errors} written)
-  set(failures ${lines})
-  list(FILTER failures INCLUDE REGEX "^FAIL ")
-  list(JOIN failures "\n" failures)
-  if(NOT result EQUAL 0 OR NOT last MATCHES "^end \\| [1-9][0-9]* checks, 0 failed$"
-     OR NOT written STREQUAL "")
-    message(FATAL_ERROR "${scenario}: the host exited with ${result}\n${failures}\n"
-                        "last line: ${last}\nstandard error: ${written}\nfull report in ${report}")
-  endif()
-  message(STATUS "${scenario}: ${last}")
+  expect_every_check(${scenario} ${result} ${report} "${written}" TRUE)
 endfunction()
 
 # cross_build(<folder> <triple>): the DLLs and the simulator's program as the
