@@ -68,7 +68,7 @@ void CallRecording::write(const MemberRow& member, const std::string& arguments,
                           std::initializer_list<VARIANTARG> after, HRESULT outcome,
                           const VARIANT* result, const EXCEPINFO& exception) {
   std::string line;
-  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line += static_cast<char>(*unit);
+  appendMemberName(line, member.name);
   line += ' ';
   line += arguments;
   char code[16];

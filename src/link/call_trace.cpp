@@ -182,7 +182,7 @@ void CallTrace::write(JNIEnv* env, const MemberRow& member,
   std::string line = lineStart(env);
   line += member.javaMethod;
   line += ": ";
-  for (const OLECHAR* unit = member.name; *unit != 0; ++unit) line += static_cast<char>(*unit);
+  appendMemberName(line, member.name);
   line += member.invokeKind == DISPATCH_PROPERTYGET ? " PROPERTYGET (" : " METHOD (";
   const char* separator = "";
   for (const VARIANTARG& argument : arguments) {

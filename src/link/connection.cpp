@@ -82,13 +82,6 @@ HRESULT failedAt(std::string& failedStep, std::string words, HRESULT code) {
   return code;
 }
 
-// A member's name, ASCII as all of them are, for the words of a diagnostic.
-std::string asciiName(const OLECHAR* name) {
-  std::string ascii;
-  for (; *name != 0; ++name) ascii += static_cast<char>(*name);
-  return ascii;
-}
-
 }  // namespace
 
 std::unique_ptr<const Connection> Connection::open(HRESULT& failure, std::string& failedStep) {
@@ -120,8 +113,11 @@ HRESULT Connection::attach(std::string& failedStep) {
     LPOLESTR name = serverMemberName(static_cast<ServerMember>(index));
     step =
         dispatch_.get()->GetIDsOfNames(IID_NULL, &name, 1, kServerLocale, &memberDispIds_[index]);
-    if (FAILED(step))
-      return failedAt(failedStep, "the server has no member " + asciiName(name), step);
+    if (FAILED(step)) {
+      std::string words = "the server has no member ";
+      appendMemberName(words, name);
+      return failedAt(failedStep, std::move(words), step);
+    }
   }
   step = shared_.registerDispatch(dispatch_.get());
   if (FAILED(step)) {

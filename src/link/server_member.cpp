@@ -46,4 +46,8 @@ LPOLESTR serverMemberName(ServerMember member) {
   return const_cast<LPOLESTR>(memberRow(member).name);
 }
 
+void appendMemberName(std::string& line, const OLECHAR* name) {
+  for (; *name != 0; ++name) line += static_cast<char>(*name);
+}
+
 }  // namespace vardelon

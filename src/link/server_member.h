@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/automation.h"
 
@@ -49,5 +50,8 @@ const MemberRow& memberRow(ServerMember member);
 
 // The member's name as GetIDsOfNames takes it.
 LPOLESTR serverMemberName(ServerMember member);
+
+// Appends a member's name, ASCII as all of them are, to a line of text.
+void appendMemberName(std::string& line, const OLECHAR* name);
 
 }  // namespace vardelon
