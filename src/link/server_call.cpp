@@ -30,11 +30,11 @@ struct ExceptionRecord : EXCEPINFO {
 }  // namespace
 
 ServerCall::ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subject)
-    : env_(env), scope_(env, memberRow(member).javaMethod, subject), member_(member) {
+    : env_(env), member_(member), row_(memberRow(member)), scope_(env, row_.javaMethod, subject) {
   // A connection ended from another apartment left its references to this one's calls.
   releaseWaitingHere();
   if (lease_) return;
-  if (memberRow(member).saysNotConnected) {
+  if (row_.saysNotConnected) {
     reportDiagnostic("Not connected to Vardelon\n");
   } else {
     tellListener("Not connected to Vardelon\n");
@@ -42,9 +42,8 @@ ServerCall::ServerCall(JNIEnv* env, ServerMember member, const CallSubject& subj
 }
 
 HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT* result) {
-  const MemberRow& row = memberRow(member_);
   if (!lease_) return E_UNEXPECTED;
-  if (arguments.size() != row.argumentCount || arguments.size() > kMaxArguments) {
+  if (arguments.size() != row_.argumentCount || arguments.size() > kMaxArguments) {
     return DISP_E_BADPARAMCOUNT;
   }
   // The server takes the arguments last-first.
@@ -66,16 +65,16 @@ HRESULT ServerCall::invoke(std::initializer_list<VARIANTARG> arguments, VARIANT*
   const CallDispatch server = lease_->dispatchHere();
   const HRESULT invoked =
       server ? server->Invoke(lease_->memberDispId(member_), IID_NULL, kServerLocale,
-                              row.invokeKind, &parameters, result, &exception, &argumentError)
+                              row_.invokeKind, &parameters, result, &exception, &argumentError)
              : server.obtained();
   // A server may leave the record to be filled only when someone reads it.
   if (invoked == DISP_E_EXCEPTION && exception.pfnDeferredFillIn != nullptr) {
     exception.pfnDeferredFillIn(&exception);
   }
-  if (trace) trace->write(env_, row, arguments, invoked, result, exception, started);
-  if (recording) recording->write(row, recorded, arguments, invoked, result, exception);
+  if (trace) trace->write(env_, row_, arguments, invoked, result, exception, started);
+  if (recording) recording->write(row_, recorded, arguments, invoked, result, exception);
   if (FAILED(invoked)) {
-    if (row.reportsInvokeError) {
+    if (row_.reportsInvokeError) {
       reportFailure("Invoke error 0x%x\n", invoked, &exception);
     } else {
       tellListenerOfFailure("Invoke error 0x%x\n", invoked, &exception);

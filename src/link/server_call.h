@@ -40,8 +40,9 @@ class ServerCall {
 
  private:
   JNIEnv* env_;
-  DiagnosticScope scope_;
   ServerMember member_;
+  const MemberRow& row_;
+  DiagnosticScope scope_;
   ConnectionLease lease_;
 };
 

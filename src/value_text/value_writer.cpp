@@ -2,8 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
+
+#include "value_text/formatted_text.h"
 
 namespace vardelon::value_text {
 namespace {
@@ -60,9 +61,7 @@ const WrittenType* findType(VARTYPE type) {
 }
 
 void appendUnsupported(std::string& out, VARTYPE type) {
-  char number[24];
-  std::snprintf(number, sizeof number, "unsupported:0x%04x", static_cast<unsigned>(type));
-  out += number;
+  appendFormatted(out, "unsupported:0x%04x", static_cast<unsigned>(type));
 }
 
 // The extent of `dimension`, zero when the bounds cannot be read.
@@ -148,9 +147,7 @@ void appendQuotedText(std::string& out, const OLECHAR* text, std::size_t length)
         if (unit >= 0x20 && unit < 0x7F) {
           out += static_cast<char>(unit);
         } else {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(unit));
-          out += escaped;
+          appendFormatted(out, "\\u%04x", static_cast<unsigned>(unit));
         }
     }
   }

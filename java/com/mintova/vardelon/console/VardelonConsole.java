@@ -11,6 +11,7 @@ import java.util.Collections;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
+import java.util.function.Function;
 
 /**
  * A command line for the Vardelon application, built on {@link StrictVardelonLink}: a command
@@ -404,38 +405,39 @@ public final class VardelonConsole {
 
   private boolean get(int instance, CommandLine line) {
     if (line.size() > 2) {
-      Object value = strict.variableValue(instance, line.word(2));
-      if (value == null) {
-        return fail("no value for " + line.word(2) + " in instance " + instance);
-      }
-      out.line(ValueFormatter.format(value));
-      return true;
+      String name = line.word(2);
+      return printValue(strict.variableValue(instance, name),
+          "no value for " + name + " in instance " + instance);
     }
-    String[] names = strict.variableNames(instance);
-    if (names.length == 0) {
-      return fail("no variables in instance " + instance);
-    }
-    for (String name : names) {
-      out.line(name + " = " + ValueFormatter.format(strict.variableValue(instance, name)));
-    }
-    return true;
+    return printVariables(strict.variableNames(instance),
+        name -> strict.variableValue(instance, name), "no variables in instance " + instance);
   }
 
   private boolean uvoGet(CommandLine line) {
     if (line.size() > 1) {
-      Object value = strict.uvoVariableValue(line.word(1));
-      if (value == null) {
-        return fail("no value for " + line.word(1));
-      }
-      out.line(ValueFormatter.format(value));
-      return true;
+      String name = line.word(1);
+      return printValue(strict.uvoVariableValue(name), "no value for " + name);
     }
-    String[] names = strict.uvoVariableNames();
+    return printVariables(
+        strict.uvoVariableNames(), strict::uvoVariableValue, "no engine-level variables");
+  }
+
+  private boolean printValue(Object value, String whenNull) {
+    if (value == null) {
+      return fail(whenNull);
+    }
+    out.line(ValueFormatter.format(value));
+    return true;
+  }
+
+  /** Each variable as name = value, read one by one. */
+  private boolean printVariables(
+      String[] names, Function<String, Object> valueOf, String whenNone) {
     if (names.length == 0) {
-      return fail("no engine-level variables");
+      return fail(whenNone);
     }
     for (String name : names) {
-      out.line(name + " = " + ValueFormatter.format(strict.uvoVariableValue(name)));
+      out.line(name + " = " + ValueFormatter.format(valueOf.apply(name)));
     }
     return true;
   }
