@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "recording_file.h"
+#include "replay/recording_file.h"
 #include "value_text/value_writer.h"
 
 namespace vardelon::fuzz {

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "class_factory.h"
 #include "fuzz_check.h"
 #include "platform/automation.h"
 #include "platform/holders.h"
+#include "server/class_factory.h"
 #include "variant_bytes.h"
 
 namespace vardelon::fuzz {

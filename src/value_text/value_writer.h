@@ -1,5 +1,5 @@
 // Writes an automation value in the text form the simulator's language reads
-// (simulator/value_syntax.h), extended by what a recording also holds:
+// (simulator/language/value_syntax.h), extended by what a recording also holds:
 //
 //   int:42  byte:-7  short:300  float:0.5  double:1e-3  boolean:true
 //   "text \u00e9"                       VT_BSTR; every unit outside printable
