@@ -175,6 +175,7 @@ class Coerced {
   ~Coerced() { VariantClear(&value_); }
 
   bool ok() const { return SUCCEEDED(status_); }
+  HRESULT status() const { return status_; }
   const VARIANT& get() const { return value_; }
 
  private:
@@ -187,7 +188,9 @@ class Coerced {
 // carries); a single within a unit of its seventh digit (seven digits are a
 // little more than a single carries, so at a power of ten the text may read
 // back as the neighbouring single); a boolean (0 or VARIANT_TRUE) as the same
-// boolean, in whichever form `flags` chose for its text.
+// boolean, in whichever form `flags` chose for its text. The largest doubles
+// are the exception: their 15 digits round up past the range
+// (1.79769313486232E+308), and that text reads as an overflow, as on Windows.
 void checkTextRoundTrip(const VARIANT& value, USHORT flags) {
   const VARTYPE type = V_VT(&value);
   const bool canonicalBoolean =
@@ -198,6 +201,12 @@ void checkTextRoundTrip(const VARIANT& value, USHORT flags) {
   const Coerced text(value, VT_BSTR, flags);
   FUZZ_CHECK(text.ok());
   const Coerced back(text.get(), type);
+  // Below this, 15 digits always read back inside the range.
+  constexpr double kLastSafeDouble = 1.79769313486231e308;
+  if (type == VT_R8 && std::fabs(realOf(value)) > kLastSafeDouble && !back.ok()) {
+    FUZZ_CHECK(back.status() == DISP_E_OVERFLOW);
+    return;
+  }
   FUZZ_CHECK(back.ok());
   if (type == VT_R8) {
     const Coerced again(back.get(), VT_BSTR);
