@@ -135,7 +135,7 @@ constexpr ElementType kElementTypes[] = {
 
 }  // namespace
 
-std::span<const ElementType> elementTypes() {
+std::span<const ElementType, kElementTypeCount> elementTypes() {
   return kElementTypes;
 }
 

@@ -35,9 +35,12 @@ struct ElementType {
   void (*rowToRun)(JNIEnv* env, jarray row, jsize length, std::byte* run);
 };
 
+// The entries of elementTypes().
+inline constexpr std::size_t kElementTypeCount = 6;
+
 // double, float, byte, short, int, boolean: the order in which Java classes
 // are recognised.
-std::span<const ElementType> elementTypes();
+std::span<const ElementType, kElementTypeCount> elementTypes();
 
 // The type tagged `tag` (compared as a whole), or null.
 const ElementType* elementTypeOf(VARTYPE tag);

@@ -1,6 +1,7 @@
 #include "convert/java_to_variant.h"
 
 #include "convert/element_types.h"
+#include "convert/java_classes.h"
 #include "convert/matrix_block.h"
 #include "link/diagnostic.h"
 #include "link/local_ref.h"
@@ -70,17 +71,16 @@ bool copyRows(JNIEnv* env, const ElementType& type, jobjectArray rows, SAFEARRAY
 // A built value, or nothing when it could not be built.
 using Built = std::optional<unique_variant>;
 
-Built wrapperToVariant(JNIEnv* env, const ElementType& type, jclass wrapper, jobject value) {
-  jmethodID accessor = env->GetMethodID(wrapper, type.accessorName, type.accessorSignature);
-  if (accessor == nullptr) return std::nullopt;
+Built wrapperToVariant(JNIEnv* env, const ElementType& type, const ElementClasses& classes,
+                       jobject value) {
   unique_variant result(variantOfType(type.tag));
-  type.unbox(env, value, accessor, *result);
+  type.unbox(env, value, classes.accessor, *result);
   // The accessor cannot throw, but JNI wants its outcome looked at.
   if (env->ExceptionCheck()) return std::nullopt;
   return result;
 }
 
-Built rowToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
+Built rowToVariant(JNIEnv* env, const ElementType& type, const ElementClasses&, jobject value) {
   const auto row = static_cast<jarray>(value);
   unique_variant result(newRowMatrix(env, row, type.tag));
   if (result.type() == VT_EMPTY) return std::nullopt;
@@ -91,7 +91,7 @@ Built rowToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) 
 }
 
 // A row longer than row 0 refuses the value: VT_EMPTY.
-Built matrixToVariant(JNIEnv* env, const ElementType& type, jclass, jobject value) {
+Built matrixToVariant(JNIEnv* env, const ElementType& type, const ElementClasses&, jobject value) {
   const auto rows = static_cast<jobjectArray>(value);
   unique_variant result(newMatrix(env, rows, type.tag));
   if (result.type() == VT_EMPTY) return std::nullopt;
@@ -113,32 +113,30 @@ Built textToVariant(JNIEnv* env, jobject value) {
 // The forms in which each element type is recognised, in the order they are
 // tested: its wrapper, its one-dimensional array, its array of arrays.
 struct Form {
-  const char* ElementType::*className;
-  Built (*convert)(JNIEnv* env, const ElementType& type, jclass matched, jobject value);
+  jclass ElementClasses::*javaClass;
+  Built (*convert)(JNIEnv* env, const ElementType& type, const ElementClasses& classes,
+                   jobject value);
 };
 
 constexpr Form kForms[] = {
-    {&ElementType::wrapperClass, wrapperToVariant},
-    {&ElementType::rowClass, rowToVariant},
-    {&ElementType::matrixClass, matrixToVariant},
+    {&ElementClasses::wrapper, wrapperToVariant},
+    {&ElementClasses::row, rowToVariant},
+    {&ElementClasses::matrix, matrixToVariant},
 };
 
 }  // namespace
 
 std::optional<unique_variant> javaToVariant(JNIEnv* env, jobject value) {
   if (value == nullptr) return unique_variant(variantOfType(VT_NULL));
+  const JavaClasses* classes = JavaClasses::get(env);
+  if (classes == nullptr) return std::nullopt;
   for (const ElementType& type : elementTypes()) {
+    const ElementClasses& own = classes->of(type);
     for (const Form& form : kForms) {
-      const local_ref candidate(env, env->FindClass(type.*form.className));
-      if (!candidate) return std::nullopt;
-      if (env->IsInstanceOf(value, candidate.get())) {
-        return form.convert(env, type, candidate.get(), value);
-      }
+      if (env->IsInstanceOf(value, own.*form.javaClass)) return form.convert(env, type, own, value);
     }
   }
-  const local_ref string(env, env->FindClass("java/lang/String"));
-  if (!string) return std::nullopt;
-  if (env->IsInstanceOf(value, string.get())) return textToVariant(env, value);
+  if (env->IsInstanceOf(value, classes->string())) return textToVariant(env, value);
   reportDiagnostic("Unrecognized Java object class\n");
   return unique_variant();
 }

@@ -1,6 +1,7 @@
 #include "convert/variant_to_java.h"
 
 #include "convert/element_types.h"
+#include "convert/java_classes.h"
 #include "convert/matrix_block.h"
 #include "link/diagnostic.h"
 #include "link/local_ref.h"
@@ -20,12 +21,16 @@ ULONG countOf(SAFEARRAY* array, UINT dimension) {
   return static_cast<ULONG>(upper) - static_cast<ULONG>(lower) + 1;
 }
 
+// The classes of `type`, or null with the Java exception pending.
+const ElementClasses* classesOf(JNIEnv* env, const ElementType& type) {
+  const JavaClasses* classes = JavaClasses::get(env);
+  return classes != nullptr ? &classes->of(type) : nullptr;
+}
+
 jobject boxScalar(JNIEnv* env, const ElementType& type, const VARIANT& value) {
-  const local_ref wrapper(env, env->FindClass(type.wrapperClass));
-  if (!wrapper) return nullptr;
-  jmethodID constructor = env->GetMethodID(wrapper.get(), "<init>", type.constructorSignature);
-  if (constructor == nullptr) return nullptr;
-  return type.box(env, wrapper.get(), constructor, value);
+  const ElementClasses* classes = classesOf(env, type);
+  if (classes == nullptr) return nullptr;
+  return type.box(env, classes->wrapper, classes->constructor, value);
 }
 
 // Fills `matrix` with one new row per run of the locked block. False, with
@@ -46,9 +51,9 @@ bool copyRows(JNIEnv* env, const ElementType& type, SAFEARRAY* array, jobjectArr
 // across all rows.
 jobject matrixToJava(JNIEnv* env, const ElementType& type, SAFEARRAY* array, jsize rows,
                      jsize columns) {
-  const local_ref rowClass(env, env->FindClass(type.rowClass));
-  if (!rowClass) return nullptr;
-  local_ref matrix(env, env->NewObjectArray(rows, rowClass.get(), nullptr));
+  const ElementClasses* classes = classesOf(env, type);
+  if (classes == nullptr) return nullptr;
+  local_ref matrix(env, env->NewObjectArray(rows, classes->row, nullptr));
   if (!matrix || !copyRows(env, type, array, matrix.get(), rows, columns)) return nullptr;
   return matrix.release();
 }

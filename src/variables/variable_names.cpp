@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "com_mintova_vardelon_VardelonLink.h"
+#include "convert/java_classes.h"
 #include "link/diagnostic.h"
 #include "link/local_ref.h"
 #include "link/text.h"
@@ -57,10 +58,10 @@ jobjectArray readNames(JNIEnv* env, ServerMember member, std::optional<jint> ins
   }
   const std::int64_t count = std::int64_t{upper} - lower + 1;
   if (count > std::numeric_limits<jsize>::max()) return nullptr;
-  const local_ref stringClass(env, env->FindClass("java/lang/String"));
-  if (!stringClass) return nullptr;
+  const JavaClasses* classes = JavaClasses::get(env);
+  if (classes == nullptr) return nullptr;
   local_ref strings(env,
-                    env->NewObjectArray(static_cast<jsize>(count), stringClass.get(), nullptr));
+                    env->NewObjectArray(static_cast<jsize>(count), classes->string(), nullptr));
   if (!strings || !copyNames(env, names, lower, strings.get(), static_cast<jsize>(count))) {
     return nullptr;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "com_mintova_vardelon_VardelonLink.h"
+#include "convert/java_classes.h"
 #include "convert/variant_to_java.h"
 #include "link/arguments.h"
 #include "link/diagnostic.h"
@@ -67,10 +68,10 @@ jobjectArray readValuesByNumber(JNIEnv* env, ServerMember member, std::optional<
   SAFEARRAY* values = resultVector(*result, VT_VARIANT);
   if (SUCCEEDED(invoked) && values == nullptr) tellUnexpectedResult(*result);
   const std::vector<jint> sent = numbersOf(env, numbers);
-  const local_ref objectClass(env, env->FindClass("java/lang/Object"));
-  if (!objectClass) return nullptr;
+  const JavaClasses* classes = JavaClasses::get(env);
+  if (classes == nullptr) return nullptr;
   local_ref objects(
-      env, env->NewObjectArray(static_cast<jsize>(sent.size()), objectClass.get(), nullptr));
+      env, env->NewObjectArray(static_cast<jsize>(sent.size()), classes->object(), nullptr));
   if (!objects || !convertValues(env, values, objects.get(), sent)) {
     return nullptr;
   }

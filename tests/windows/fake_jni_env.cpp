@@ -11,6 +11,8 @@
 namespace vardelon::wine {
 namespace {
 
+using namespace std::string_view_literals;
+
 // The function slots of JNINativeInterface_ after its reserved words, in
 // table order, as the build read them from jni.h.
 constexpr const char* kSlotNames[] = {
@@ -60,25 +62,74 @@ std::u16string fromModifiedUtf8(const char* bytes) {
   return units;
 }
 
-// A wrapper class with its primitive type and its accessor.
+// A wrapper class with its primitive type, its accessor and the signatures
+// of its constructor and accessor.
 struct Wrapper {
   char type;
   const char* className;
   const char* accessor;
+  const char* constructorSignature;
+  const char* accessorSignature;
 };
 
 constexpr Wrapper kWrappers[] = {
-    {'B', "java/lang/Byte", "byteValue"},     {'S', "java/lang/Short", "shortValue"},
-    {'I', "java/lang/Integer", "intValue"},   {'F', "java/lang/Float", "floatValue"},
-    {'D', "java/lang/Double", "doubleValue"}, {'Z', "java/lang/Boolean", "booleanValue"},
+    {'B', "java/lang/Byte", "byteValue", "(B)V", "()B"},
+    {'S', "java/lang/Short", "shortValue", "(S)V", "()S"},
+    {'I', "java/lang/Integer", "intValue", "(I)V", "()I"},
+    {'F', "java/lang/Float", "floatValue", "(F)V", "()F"},
+    {'D', "java/lang/Double", "doubleValue", "(D)V", "()D"},
+    {'Z', "java/lang/Boolean", "booleanValue", "(Z)V", "()Z"},
 };
 
-const Wrapper* wrapperOf(std::string_view className) {
-  for (const Wrapper& wrapper : kWrappers) {
-    if (className == wrapper.className) return &wrapper;
+// The classes the library may look up. As in a JVM, a class and its methods
+// belong to the process, not to one environment: what the library found
+// through one environment serves it through every later one. Fixed, so that
+// environments on several threads share them without a lock.
+struct FakeClass {
+  const char* name;
+};
+
+// clang-format off
+constexpr FakeClass kClasses[] = {
+    {"java/lang/Double"},  {"[D"}, {"[[D"},
+    {"java/lang/Float"},   {"[F"}, {"[[F"},
+    {"java/lang/Byte"},    {"[B"}, {"[[B"},
+    {"java/lang/Short"},   {"[S"}, {"[[S"},
+    {"java/lang/Integer"}, {"[I"}, {"[[I"},
+    {"java/lang/Boolean"}, {"[Z"}, {"[[Z"},
+    {"java/lang/String"},  {"java/lang/Object"},
+    {"java/lang/Thread"},  {"java/lang/System"},
+    {"com/mintova/vardelon/VardelonLink"},
+};
+// clang-format on
+
+const FakeClass* classNamed(std::string_view name) {
+  for (const FakeClass& known : kClasses) {
+    if (name == known.name) return &known;
   }
   return nullptr;
 }
+
+bool isClass(const void* reference) {
+  return reference >= std::begin(kClasses) && reference < std::end(kClasses);
+}
+
+// A wrapper's constructor and accessor: the only methods the fake serves.
+struct FakeMethod {
+  const char* className;
+  const char* name;
+  const char* signature;
+};
+
+constexpr auto kMethods = [] {
+  std::array<FakeMethod, 2 * std::size(kWrappers)> methods{};
+  for (std::size_t i = 0; i < std::size(kWrappers); ++i) {
+    const Wrapper& wrapper = kWrappers[i];
+    methods[2 * i] = {wrapper.className, "<init>", wrapper.constructorSignature};
+    methods[2 * i + 1] = {wrapper.className, wrapper.accessor, wrapper.accessorSignature};
+  }
+  return methods;
+}();
 
 std::size_t widthOf(char type) {
   switch (type) {
@@ -119,9 +170,10 @@ struct FakeJniFunctions {
     return object;
   }
 
-  static const std::string& classOf(jclass type) {
+  static std::string_view classOf(jclass type) {
     if (type == nullptr) stop("a null class");
-    return *reinterpret_cast<const std::string*>(type);
+    if (!isClass(type)) stop("a reference that is not a class, passed as one");
+    return reinterpret_cast<const FakeClass*>(type)->name;
   }
 
   static jobject referenceTo(FakeObject& object) { return reinterpret_cast<jobject>(&object); }
@@ -168,19 +220,31 @@ struct FakeJniFunctions {
   // Classes, wrappers and their methods
 
   static jclass JNICALL findClass(JNIEnv* env, const char* name) {
-    FakeJniEnv& self = of(env);
+    of(env);
     if (name == nullptr || *name == 0 || std::strchr(name, '.') != nullptr) {
       stop("FindClass of a malformed name: ", name != nullptr ? name : "(null)");
     }
-    for (std::string& known : self.classes_) {
-      if (known == name) return reinterpret_cast<jclass>(&known);
-    }
-    return reinterpret_cast<jclass>(&self.classes_.emplace_back(name));
+    const FakeClass* known = classNamed(name);
+    if (known == nullptr) stop("FindClass of a class the fake does not know: ", name);
+    return reinterpret_cast<jclass>(const_cast<FakeClass*>(known));
+  }
+
+  // Classes are the process's already, so a global reference to one is the
+  // class itself; the library keeps no other object.
+  static jobject JNICALL newGlobalRef(JNIEnv* env, jobject reference) {
+    of(env);
+    if (!isClass(reference)) stop("NewGlobalRef of a reference that is not a class");
+    return reference;
+  }
+
+  static void JNICALL deleteGlobalRef(JNIEnv* env, jobject reference) {
+    of(env);
+    if (!isClass(reference)) stop("DeleteGlobalRef of a reference that is not a class");
   }
 
   static jboolean JNICALL isInstanceOf(JNIEnv* env, jobject object, jclass type) {
     FakeJniEnv& self = of(env);
-    const std::string& className = classOf(type);
+    const std::string_view className = classOf(type);
     if (object == nullptr) return JNI_TRUE;  // as JNI defines it for null
     const FakeObject& instance = objectOf(self, object, "IsInstanceOf");
     return instance.className == className || className == "java/lang/Object";
@@ -189,28 +253,26 @@ struct FakeJniFunctions {
   // A wrapper's constructor "(X)V" or its accessor "()X", and nothing else.
   static jmethodID JNICALL getMethodId(JNIEnv* env, jclass type, const char* name,
                                        const char* signature) {
-    FakeJniEnv& self = of(env);
-    const std::string& className = classOf(type);
-    const Wrapper* wrapper = wrapperOf(className);
-    const std::string constructor = std::string("(") + (wrapper ? wrapper->type : '?') + ")V";
-    const std::string accessor = std::string("()") + (wrapper ? wrapper->type : '?');
-    const bool known = wrapper != nullptr &&
-                       ((std::strcmp(name, "<init>") == 0 && signature == constructor) ||
-                        (name == std::string_view(wrapper->accessor) && signature == accessor));
-    if (!known) stop("GetMethodID of an unknown method: ", className + "." + name + signature);
-    return reinterpret_cast<jmethodID>(
-        &self.methods_.emplace_back(FakeJniEnv::Method{className, name, signature}));
+    of(env);
+    const std::string_view className = classOf(type);
+    for (const FakeMethod& method : kMethods) {
+      if (className == method.className && std::string_view(name) == method.name &&
+          std::string_view(signature) == method.signature) {
+        return reinterpret_cast<jmethodID>(const_cast<FakeMethod*>(&method));
+      }
+    }
+    stop("GetMethodID of an unknown method: ", std::string(className) + "." + name + signature);
   }
 
-  static const FakeJniEnv::Method& methodOf(jmethodID method) {
+  static const FakeMethod& methodOf(jmethodID method) {
     if (method == nullptr) stop("a null method");
-    return *reinterpret_cast<const FakeJniEnv::Method*>(method);
+    return *reinterpret_cast<const FakeMethod*>(method);
   }
 
   static jobject JNICALL newObjectV(JNIEnv* env, jclass type, jmethodID method, va_list arguments) {
     FakeJniEnv& self = of(env);
-    const FakeJniEnv::Method& constructor = methodOf(method);
-    if (constructor.name != "<init>" || constructor.className != classOf(type)) {
+    const FakeMethod& constructor = methodOf(method);
+    if (constructor.name != "<init>"sv || constructor.className != classOf(type)) {
       stop("NewObject with a method that is not the class's constructor");
     }
     FakeObject object(constructor.className);
@@ -241,10 +303,10 @@ struct FakeJniFunctions {
   template <typename Element, Element jvalue::*Field>
   static Element JNICALL callAccessorV(JNIEnv* env, jobject object, jmethodID method, va_list) {
     FakeJniEnv& self = of(env);
-    const FakeJniEnv::Method& accessor = methodOf(method);
+    const FakeMethod& accessor = methodOf(method);
     const FakeObject& wrapper = objectOf(self, object, "an accessor call");
-    if (accessor.name == "<init>" || accessor.className != wrapper.className ||
-        accessor.signature.back() != jniTypeOf<Element>()) {
+    if (accessor.name == "<init>"sv || accessor.className != wrapper.className ||
+        std::string_view(accessor.signature).back() != jniTypeOf<Element>()) {
       stop("an accessor called on an object of another class: ", wrapper.className);
     }
     return wrapper.boxed.*Field;
@@ -289,7 +351,7 @@ struct FakeJniFunctions {
   static jobjectArray JNICALL newObjectArray(JNIEnv* env, jsize length, jclass type,
                                              jobject initial) {
     FakeJniEnv& self = of(env);
-    const std::string& element = classOf(type);
+    const std::string element(classOf(type));
     if (length < 0) stop("NewObjectArray of a negative length");
     FakeObject array(element.starts_with("[") ? "[" + element : "[L" + element + ";");
     array.references.assign(static_cast<std::size_t>(length), initial);
@@ -393,6 +455,8 @@ FakeJniEnv::FakeJniEnv() : table_{} {
   table_.GetStringChars = &F::getStringChars;
   table_.ReleaseStringChars = &F::releaseStringChars;
   table_.FindClass = &F::findClass;
+  table_.NewGlobalRef = &F::newGlobalRef;
+  table_.DeleteGlobalRef = &F::deleteGlobalRef;
   table_.IsInstanceOf = &F::isInstanceOf;
   table_.GetMethodID = &F::getMethodId;
   table_.NewObjectV = &F::newObjectV;

@@ -78,19 +78,13 @@ class FakeJniEnv : public JNIEnv_ {
   jobject newWrapper(char type, jvalue value);
 
   JNINativeInterface_ table_;
-  // Objects and classes live as long as the environment; deques keep their
-  // addresses, which serve as the references, fixed.
+  // Objects live as long as the environment (classes as long as the
+  // process); a deque keeps their addresses, which serve as the references,
+  // fixed.
   std::deque<FakeObject> objects_;
   // Each object by its reference, so that a look-up costs the same however
   // many objects a large value has made.
   std::unordered_map<const void*, FakeObject*> objectsByReference_;
-  std::deque<std::string> classes_;
-  struct Method {
-    std::string className;
-    std::string name;
-    std::string signature;
-  };
-  std::deque<Method> methods_;
   // Copies handed out by GetIntArrayElements, by their address.
   std::map<const jint*, std::vector<jint>> pinnedArrays_;
   int calls_ = 0;

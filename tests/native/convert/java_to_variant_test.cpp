@@ -58,40 +58,45 @@ double scalarOf(const VARIANT& value) {
   }
 }
 
-// Records the name of every class looked up while it lives.
-class ClassLookups {
+// Records, by name, the class of every instance test while it lives.
+class InstanceTests {
  public:
-  ClassLookups() : interposer_([](JNINativeInterface_& table) { table.FindClass = &record; }) {
+  InstanceTests() : interposer_([](JNINativeInterface_& table) { table.IsInstanceOf = &record; }) {
     names_.clear();
   }
 
   const std::vector<std::string>& names() const { return names_; }
 
  private:
-  static jclass JNICALL record(JNIEnv* env, const char* name) {
-    names_.push_back(name);
-    return JniInterposer::original().FindClass(env, name);
+  static jboolean JNICALL record(JNIEnv* env, jobject value, jclass type) {
+    const JNINativeInterface_& jni = JniInterposer::original();
+    jmethodID getName = jni.GetMethodID(env, jni.FindClass(env, "java/lang/Class"), "getName",
+                                        "()Ljava/lang/String;");
+    const auto name = static_cast<jstring>(jni.CallObjectMethod(env, type, getName));
+    const char* chars = jni.GetStringUTFChars(env, name, nullptr);
+    names_.emplace_back(chars);
+    jni.ReleaseStringUTFChars(env, name, chars);
+    return jni.IsInstanceOf(env, value, type);
   }
 
   static inline std::vector<std::string> names_;
   JniInterposer interposer_;
 };
 
-struct LookupCase {
+struct RecognitionCase {
   int line;
   jobject value;
-  std::size_t lookups;
+  std::size_t tests;
 };
 
-TEST_F(JavaToVariantTest, TriesTheClassesInTheirOrderUntilOneMatchesLookingEachUpEveryTime) {
+TEST_F(JavaToVariantTest, TriesTheClassesInTheirOrderUntilOneMatches) {
   JNIEnv* env = this->env();
   const std::vector<std::string> order{
-      "java/lang/Double",  "[D", "[[D", "java/lang/Float",   "[F", "[[F",
-      "java/lang/Byte",    "[B", "[[B", "java/lang/Short",   "[S", "[[S",
-      "java/lang/Integer", "[I", "[[I", "java/lang/Boolean", "[Z", "[[Z",
-      "java/lang/String"};
-  const jobject text = newString(env, u"x");
-  const LookupCase cases[] = {
+      "java.lang.Double",  "[D", "[[D", "java.lang.Float",   "[F", "[[F",
+      "java.lang.Byte",    "[B", "[[B", "java.lang.Short",   "[S", "[[S",
+      "java.lang.Integer", "[I", "[[I", "java.lang.Boolean", "[Z", "[[Z",
+      "java.lang.String"};
+  const RecognitionCase cases[] = {
       {__LINE__, newObject(env, "java/lang/Double", "(D)V", 1.0), 1},
       {__LINE__, javaRow<jdouble>(env, {1}), 2},
       {__LINE__, javaMatrix<jdouble>(env, {{1}}), 3},
@@ -101,19 +106,18 @@ TEST_F(JavaToVariantTest, TriesTheClassesInTheirOrderUntilOneMatchesLookingEachU
       {__LINE__, javaMatrix<jint>(env, {{1}}), 15},
       {__LINE__, newObject(env, "java/lang/Boolean", "(Z)V", JNI_TRUE), 16},
       {__LINE__, javaMatrix<jboolean>(env, {{true}}), 18},
-      {__LINE__, text, 19},
-      {__LINE__, text, 19},  // nothing is remembered from the conversion before
+      {__LINE__, newString(env, u"x"), 19},
       {__LINE__, newObject(env, "java/lang/Long", "(J)V", jlong{1}), 19},
   };
-  for (const LookupCase& c : cases) {
+  for (const RecognitionCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "case at line " << c.line);
     std::vector<std::string> names;
     {
-      const ClassLookups lookups;
+      const InstanceTests tests;
       toVariant(c.value);
-      names = lookups.names();
+      names = tests.names();
     }
-    EXPECT_EQ(names, std::vector<std::string>(order.begin(), order.begin() + c.lookups));
+    EXPECT_EQ(names, std::vector<std::string>(order.begin(), order.begin() + c.tests));
   }
 }
 
@@ -377,14 +381,10 @@ struct JniFailureCase {
 
 TEST_F(JavaToVariantTest, GivesVtEmptyWithTheJavaErrorPendingWhenTheJvmCannotAllocate) {
   JNIEnv* env = this->env();
-  const jobject aDouble = newObject(env, "java/lang/Double", "(D)V", 2.5);
   const jobject aString = newString(env, u"abc");
   const jobject rows = javaMatrix<jint>(env, {{1, 2}, {3, 4}});
   const LONG liveArrays = AutomationLiveSafeArrayCount();
   const JniFailureCase cases[] = {
-      {__LINE__, toVariantFailing<&JNINativeInterface_::FindClass>(0, aDouble), 1},
-      {__LINE__, toVariantFailing<&JNINativeInterface_::FindClass>(18, aString), 19},
-      {__LINE__, toVariantFailing<&JNINativeInterface_::GetMethodID>(0, aDouble), 1},
       {__LINE__, toVariantFailing<&JNINativeInterface_::GetStringChars>(0, aString), 1},
       // Row 0 as newMatrix measures it, then row 1 as it is copied.
       {__LINE__, toVariantFailing<&JNINativeInterface_::GetObjectArrayElement>(0, rows), 1},

@@ -249,11 +249,8 @@ TEST_F(VariantToJavaTest, GivesNullWithTheJavaErrorPendingWhenTheJvmCannotAlloca
   SAFEARRAY* matrix = safeArray<double>(VT_R8, {{0, 2}, {0, 3}}, {1, 2, 3, 4, 5, 6});
   const VARIANT doubles = arrayVariant(VT_ARRAY | VT_R8, matrix);
   const JniFailureCase cases[] = {
-      {__LINE__, toJavaFailing<&JNINativeInterface_::FindClass>(0, r8VariantOf(2.5)), 1},
-      {__LINE__, toJavaFailing<&JNINativeInterface_::GetMethodID>(0, r8VariantOf(2.5)), 1},
       {__LINE__, toJavaFailing<&JNINativeInterface_::NewObjectV>(0, r8VariantOf(2.5)), 1},
       {__LINE__, toJavaFailing<&JNINativeInterface_::NewString>(0, keep(bstrVariantOf(u"abc"))), 1},
-      {__LINE__, toJavaFailing<&JNINativeInterface_::FindClass>(0, doubles), 1},
       {__LINE__, toJavaFailing<&JNINativeInterface_::NewObjectArray>(0, doubles), 1},
       {__LINE__, toJavaFailing<&JNINativeInterface_::NewDoubleArray>(1, doubles), 2},
   };
