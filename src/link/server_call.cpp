@@ -17,7 +17,7 @@ constexpr std::size_t kMaxArguments = 3;
 
 // The texts a server leaves in the exception record are the caller's to free.
 struct ExceptionRecord : EXCEPINFO {
-  ExceptionRecord() : EXCEPINFO{} {}
+  ExceptionRecord() : EXCEPINFO() {}
   ExceptionRecord(const ExceptionRecord&) = delete;
   ExceptionRecord& operator=(const ExceptionRecord&) = delete;
   ~ExceptionRecord() {
