@@ -45,6 +45,10 @@ int main() {
     // unless it was the one that quit.
     waitUntil([&] { return !inUse() || factory.quit(); });
   }
-  CoUninitialize();
+  // The process ends without CoUninitialize, as an application that quits
+  // may: its release of the apartment's stubs waits for every call in
+  // progress to complete, and under Wine a call whose client went away in
+  // the middle never does, so the process would never end. Ending it
+  // releases everything the apartment holds.
   return SUCCEEDED(hr) ? 0 : 1;
 }
