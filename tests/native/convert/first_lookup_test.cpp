@@ -13,6 +13,7 @@
 
 #include "convert_test.h"
 #include "jni_interposer.h"
+#include "jvm.h"
 #include "threads_together.h"
 
 namespace vardelon::testing {
@@ -149,19 +150,6 @@ TEST_F(FirstLookupTest, AFailedLookupKeepsNothingAndTheNextConversionLooksUpAgai
   EXPECT_EQ(watch.calls(Lookup::FindClass), 0) << "the classes found were not kept";
   EXPECT_EQ(watch.calls(Lookup::GetMethodID), 0);
 }
-
-// A thread attached to the embedded JVM for as long as it runs.
-struct AttachedThread {
-  JNIEnv* env = jniEnv();
-  AttachedThread() = default;
-  AttachedThread(const AttachedThread&) = delete;
-  AttachedThread& operator=(const AttachedThread&) = delete;
-  ~AttachedThread() {
-    JavaVM* vm = nullptr;
-    env->GetJavaVM(&vm);
-    vm->DetachCurrentThread();
-  }
-};
 
 // Each thread converts a double to Java and back, and a String, as the
 // first conversions of the process.

@@ -14,6 +14,7 @@
 #include "com_mintova_vardelon_VardelonLink.h"
 #include "described.h"
 #include "java_values.h"
+#include "jvm.h"
 #include "native_test.h"
 #include "threads_together.h"
 
@@ -24,19 +25,6 @@ namespace {
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 100;
-
-// A thread attached to the embedded JVM for as long as it runs.
-struct AttachedThread {
-  JNIEnv* env = jniEnv();
-  AttachedThread() = default;
-  AttachedThread(const AttachedThread&) = delete;
-  AttachedThread& operator=(const AttachedThread&) = delete;
-  ~AttachedThread() {
-    JavaVM* vm = nullptr;
-    env->GetJavaVM(&vm);
-    vm->DetachCurrentThread();
-  }
-};
 
 // Runs `body(env, thread)` on kThreads threads released together, each with
 // its own JNIEnv, and gives back what each reported wrong ("" when nothing).
@@ -151,8 +139,8 @@ TEST_F(ThreadsTest, ReadersSurviveTheConnectionEndingUnderThem) {
       for (int round = 0; round < kRounds && fault.empty(); ++round) {
         if (env->PushLocalFrame(16) != JNI_OK) return "no local frame";
         const std::string version = javaText(env, VL(version)(env, nullptr));
-        const std::string speed = javaText(
-            env, VL(variableValue)(env, nullptr, 1, newString(env, u"Speed")));
+        const std::string speed =
+            javaText(env, VL(variableValue)(env, nullptr, 1, newString(env, u"Speed")));
         env->PopLocalFrame(nullptr);
         if (version != R"(java.lang.String "Vardelon Simulator 1.0")" &&
             version != R"(java.lang.String "?")") {
